@@ -1,0 +1,5 @@
+// PLACEHOLDER
+#include "comm/node_config.h"
+NodeConfigFields NodeConfig;
+std::string NodeText;
+void LoadNodeConfig() {}

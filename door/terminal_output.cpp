@@ -1,0 +1,59 @@
+// Terminal output: the one way a byte reaches the caller.
+#include "door/terminal_output.h"
+
+#include "comm/com_port.h"
+#include "door/carrier_log.h"
+#include "door/drop_file.h"
+#include "platform/platform.h"
+
+std::string EscPrefix;
+
+namespace {
+
+// ANSI colour numbers of the PC colours 0..7.
+constexpr const char* AnsiColour[8] = {"0", "4", "2", "6", "1", "5", "3", "7"};
+
+}  // namespace
+
+void InitOutput() {
+  EscPrefix = "\x1b[";
+}
+
+void SendText(std::string_view text) {
+  ConsoleWrite(text);
+  if (LocalMode)
+    return;
+  if (!ComCarrier())
+    LogCarrierLoss();
+  ComPutString(text);
+}
+
+void SetColorAt(int foreground, int background, int row, int column) {
+  std::string text = EscPrefix;
+  if (foreground < 8) {
+    text += "0;3";
+    text += AnsiColour[foreground];
+  } else if (foreground == 8) {
+    text += "1;30";
+  } else {
+    text += "1;3";
+    text += AnsiColour[foreground - 8];
+  }
+  text += ";4";
+  text += AnsiColour[background & 7];
+  text += "m" + EscPrefix + std::to_string(row) + ";" + std::to_string(column) + "H";
+  SendText(text);
+}
+
+void FormatThousands(std::string& text) {
+  std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  for (std::size_t digits = text.size() - sign; digits > 3; digits -= 3) {
+    text.insert(sign + digits - 3, ",");
+  }
+}
+
+void PlayTone(unsigned hertz, unsigned milliseconds) {
+  SoundOn(hertz);
+  Delay(milliseconds);
+  SoundOff();
+}

@@ -1,0 +1,186 @@
+// The time limit, the clock and date texts, and the sysop's status bar.
+#include "door/time_limit.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "comm/com_port.h"
+#include "door/caller_input.h"
+#include "door/carrier_log.h"
+#include "door/drop_file.h"
+#include "door/terminal_output.h"
+#include "game/game_state.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+std::string MinutesLeftText;
+std::string PrevMinutesLeftText;
+std::string ClockText;
+std::string DateText;
+std::string MonthName;
+bool WarnedThree = false;
+bool WarnedTwo = false;
+bool WarnedOne = false;
+
+namespace {
+
+constexpr const char* MonthNames[12] = {"January",   "Febrary", "March",    "April",
+                                        "May",       "June",    "July",     "August",
+                                        "September", "October", "November", "December"};
+
+// The status bar's colours, all on light grey.
+constexpr std::uint8_t BarWhite = MakeAttribute(15, 7);
+constexpr std::uint8_t BarYellow = MakeAttribute(14, 7);
+constexpr std::uint8_t BarBlack = MakeAttribute(0, 7);
+
+// The User Info box's Time Left field runs from column 73 to 76.
+constexpr std::size_t TimeLeftFieldWidth = 4;
+
+std::string TwoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+void Bell() {
+  ComPutString("\a");
+}
+
+// A warning at 22;60 for two seconds, wiped with its own number of blanks.
+void ShowWarning(std::string_view message, std::size_t blanks, bool doubleBell) {
+  SetColorAt(4, 7, 22, 60);
+  SendText(message);
+  Bell();
+  if (doubleBell) {
+    Delay(100);
+    Bell();
+  }
+  Delay(2000);
+  SetColorAt(0, 7, 22, 60);
+  SendText(std::string(blanks, ' '));
+}
+
+// One piece of the status bar: from a column, or straight after the piece before (column 0).
+struct BarPiece {
+  int Column;
+  std::uint8_t Attribute;
+  std::string_view Text;
+};
+
+void DrawBarRow(int row, std::initializer_list<BarPiece> pieces) {
+  int column = 1;
+  for (const BarPiece& piece : pieces) {
+    if (piece.Column != 0)
+      column = piece.Column;
+    ConsolePutAt(column, row, piece.Attribute, piece.Text);
+    column += static_cast<int>(piece.Text.size());
+  }
+}
+
+std::string BaudText() {
+  if (LocalMode)
+    return "Local";
+  if (CallerInfo.SpeedText == "1920")
+    return "19200";
+  if (CallerInfo.SpeedText == "1440")
+    return "14400";
+  return CallerInfo.SpeedText;
+}
+
+}  // namespace
+
+void GetClockTexts(std::string& hhmm) {
+  TimeOfDay now = ReadTimeOfDay();
+  hhmm = TwoDigits(now.Hour) + TwoDigits(now.Minute);
+  ClockText = TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute);
+}
+
+void GetDateTexts() {
+  CalendarDate today = ReadDate();
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", today.Year);
+  DateText = TwoDigits(today.Month) + "-" + TwoDigits(today.Day) + "-" + year;
+  MonthName = MonthNames[(today.Month - 1) % 12];
+}
+
+void CheckTimeLeft() {
+  std::string hhmm;
+  GetClockTexts(hhmm);
+  PrevMinutesLeftText = MinutesLeftText;
+  std::int32_t hour = static_cast<std::int32_t>(NumberOf(hhmm.substr(0, 2)));
+  std::int32_t minute = static_cast<std::int32_t>(NumberOf(hhmm.substr(2, 2)));
+  std::int32_t left = EndMinute - (hour * 60 + minute) - 2;
+  MinutesLeftText = std::to_string(left);
+
+  if (MinutesLeftText != PrevMinutesLeftText) {
+    ++InactivityCount;
+    int column = ConsoleCursorColumn();
+    int row = ConsoleCursorRow();
+    ConsolePutAt(42, 25, BarYellow, MinutesLeftText + " ");
+    if (BoardShown) {
+      SetColorAt(0, 7, 6, 73);
+      // Padded to the field, so that 9 after 10 leaves no stray digit.
+      std::string field = MinutesLeftText;
+      if (field.size() < TimeLeftFieldWidth)
+        field.resize(TimeLeftFieldWidth, ' ');
+      SendText(field);
+      if (MinutesLeftText == "3" && !WarnedThree) {
+        WarnedThree = true;
+        ShowWarning("Three Minutes Left!", 20, false);
+      }
+      if (MinutesLeftText == "2" && !WarnedTwo) {
+        WarnedTwo = true;
+        ShowWarning("Two Minutes Left!", 17, false);
+      }
+      if (MinutesLeftText == "1" && !WarnedOne) {
+        WarnedOne = true;
+        ShowWarning("One Minute Left!!", 17, true);
+      }
+      if (left <= 0) {
+        SetColorAt(4, 7, 22, 60);
+        SendText("Sorry. Time is up!");
+        Delay(3000);
+        EndSession();
+      }
+      SetColorAt(14, 7, row, column);
+    }
+  }
+  if (!LocalMode && !ComCarrier())
+    LogCarrierLoss();
+}
+
+void ShowStatusBar() {
+  const std::string blanks(79, ' ');
+  ConsolePutAt(1, 24, BarWhite, blanks);
+  ConsolePutAt(1, 25, BarWhite, blanks);
+  DrawBarRow(24, {{4, BarWhite, "Current Player"},
+                  {23, BarBlack, "│  "_cp437},
+                  {0, BarYellow, "───════ "_cp437},
+                  {0, BarWhite, " Tolvex ver 1.0  "},
+                  {0, BarYellow, "════───  "_cp437},
+                  {0, BarBlack, "│ "_cp437},
+                  {0, BarYellow, "["},
+                  {0, BarWhite, "Alt-C"},
+                  {0, BarYellow, "] "},
+                  {0, BarWhite, "Chat"}});
+
+  std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
+  // A name too long to centre under the caption starts at the left edge.
+  int nameColumn = 11 - static_cast<int>(name.size() / 2);
+  if (nameColumn < 1)
+    nameColumn = 1;
+  std::string minutes = MinutesLeftText + "  ";
+  std::string baud = BaudText();
+  ConsolePutAt(nameColumn, 25, BarYellow, name);
+  DrawBarRow(25, {{23, BarBlack, "│  "_cp437},
+                  {0, BarWhite, "Time Remaining: "},
+                  {0, BarYellow, minutes},
+                  {48, BarWhite, "Baud: "},
+                  {0, BarYellow, baud},
+                  {60, BarBlack, "│ "_cp437},
+                  {0, BarYellow, "["},
+                  {0, BarWhite, "Alt-X"},
+                  {0, BarYellow, "] "},
+                  {0, BarWhite, "Exit Chat"}});
+}

@@ -1,0 +1,31 @@
+// The caller's current game and score, and the values of the door's main program that other
+// modules read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct GameStateFields {
+  std::int16_t TurnNumber = 0;    // 1 at game start; 11 when the ten turns are over
+  std::int16_t PickCount = 0;     // numbers picked in this turn, 0..20
+  std::int16_t LastPick = 0;      // the pick that Undo takes back
+  bool UndoUsed = false;          // Undo used since the last accepted pick
+  std::array<bool, 81> Picked{};  // 1..80: the caller's picks of this turn
+  std::array<bool, 81> Drawn{};   // 1..80: the computer's draw of this turn
+  std::int16_t Hits = 0;
+  std::int32_t Score = 0;      // working value while a turn is scored
+  std::string ScoreText;       // the monthly score; with separators during a game
+  std::string SavedScoreText;  // carried from one game to the next within the visit
+  std::string EntryText;       // characters typed for the number being picked
+  bool AlreadyPlayedToday = false;
+};
+
+extern GameStateFields GameState;
+// The board is up, so the time display and warnings are drawn on it.
+extern bool BoardShown;
+// Minute of the day (not reduced modulo a day) at which the caller's time runs out.
+extern std::int16_t EndMinute;
+extern std::int16_t TimeAllowed;
+// "row;column" of the first digit of each number's cell, 1..80.
+extern std::array<std::string, 81> CellPos;

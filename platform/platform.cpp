@@ -1,0 +1,125 @@
+// The platform operations over the installed backend, the local console's screen model, and
+// the exit chain.
+#include "platform/platform.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct PlatformState {
+  PlatformOps Ops{};                // the installed backend
+  ScreenModel LocalScreen;          // what the sysop's console shows
+  ExitHandler ExitChain = nullptr;  // the handler that runs first at the end of the program
+};
+
+PlatformState& State() {
+  static PlatformState state;
+  return state;
+}
+
+void PresentConsole() {
+  State().Ops.PresentConsole(State().LocalScreen);
+}
+
+}  // namespace
+
+void InstallPlatform(const PlatformOps& ops) {
+  State().Ops = ops;
+  State().LocalScreen = ScreenModel();
+  State().ExitChain = nullptr;
+}
+
+void ConsoleWrite(std::string_view cp437Text) {
+  State().Ops.ConsoleOutput(cp437Text);
+  State().LocalScreen.Feed(cp437Text);
+  PresentConsole();
+}
+
+void ConsolePutAt(int column, int row, std::uint8_t attribute, std::string_view cp437Text) {
+  State().LocalScreen.PutAt(column, row, attribute, cp437Text);
+  PresentConsole();
+}
+
+void ConsoleClear(std::uint8_t attribute) {
+  State().LocalScreen.Clear(attribute);
+  PresentConsole();
+}
+
+int ConsoleCursorColumn() {
+  return State().LocalScreen.CursorColumn();
+}
+int ConsoleCursorRow() {
+  return State().LocalScreen.CursorRow();
+}
+const ScreenModel& ConsoleScreen() {
+  return State().LocalScreen;
+}
+
+bool KeyWaiting() {
+  return State().Ops.KeyWaiting();
+}
+std::uint8_t ReadKey() {
+  return State().Ops.ReadKey();
+}
+void SoundOn(unsigned hertz) {
+  State().Ops.SoundOn(hertz);
+}
+void SoundOff() {
+  State().Ops.SoundOff();
+}
+TimeOfDay ReadTimeOfDay() {
+  return State().Ops.ReadTimeOfDay();
+}
+CalendarDate ReadDate() {
+  return State().Ops.ReadDate();
+}
+void Delay(unsigned milliseconds) {
+  State().Ops.Delay(milliseconds);
+}
+void Halt() {
+  State().Ops.Halt();
+}
+
+ExitHandler GetExitHandler() {
+  return State().ExitChain;
+}
+void SetExitHandler(ExitHandler handler) {
+  State().ExitChain = handler;
+}
+
+void EndProgram(int code) {
+  throw ProgramExit{code};
+}
+void EndSession() {
+  EndProgram(0);
+}
+
+void ReportFileError(int errorNumber, std::string_view path) {
+  // The report goes below whatever the screen shows, on the local console only: the caller's
+  // line may be the very thing that failed.
+  int row = ConsoleCursorRow() < ScreenRows ? ConsoleCursorRow() + 1 : ScreenRows;
+  std::string report = "File error " + std::to_string(errorNumber) + " (" +
+                       std::strerror(errorNumber) + "): " + std::string(path);
+  ConsolePutAt(1, row, MakeAttribute(15, 0), report.substr(0, ScreenColumns));
+  EndProgram(errorNumber);
+}
+
+int RunProgram(const std::function<void()>& body) {
+  int code = 0;
+  try {
+    body();
+  } catch (const ProgramExit& exit) {
+    code = exit.Code;
+  }
+  // Each handler reinstates the one it saved, so the loop walks the whole chain once.
+  while (ExitHandler handler = State().ExitChain) {
+    State().ExitChain = nullptr;
+    try {
+      handler();
+    } catch (const ProgramExit& exit) {
+      code = exit.Code;
+    }
+  }
+  return code;
+}

@@ -1,0 +1,3 @@
+// PLACEHOLDER
+#include "platform/terminal_backend.h"
+void InstallTerminalPlatform() {}

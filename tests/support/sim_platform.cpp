@@ -1,0 +1,245 @@
+// The simulated platform: a virtual clock, scripted keys and recorded output.
+#include "tests/support/sim_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+
+#include "comm/node_config.h"
+#include "door/caller_input.h"
+#include "door/drop_file.h"
+#include "door/terminal_output.h"
+#include "door/time_limit.h"
+#include "game/game_state.h"
+
+namespace {
+
+constexpr std::int64_t MsPerDay = 24LL * 60 * 60 * 1000;
+// A procedure that waits this long on the virtual clock with no key to come is stuck.
+constexpr std::int64_t StallLimitMs = 3LL * MsPerDay;
+
+struct ScriptedKey {
+  std::int64_t AtMs;
+  std::uint8_t Key;
+};
+
+struct Simulation {
+  std::int64_t DayNumber = 0;  // days since 1970-01-01
+  std::int64_t StartMs = 0;    // the moment the simulation started, since 1970-01-01
+  std::int64_t NowMs = 0;
+  std::deque<ScriptedKey> Keys;
+  std::string ConsoleBytes;
+  std::size_t ConsoleBytesTaken = 0;
+  std::vector<SimTone> Tones;
+  std::optional<unsigned> SoundingHertz;
+  std::int64_t SoundStartMs = 0;
+};
+
+Simulation Sim;
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
+std::int64_t DaysFromCivil(int year, int month, int day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t yearOfEra = year - era * 400;
+  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+CalendarDate CivilFromDays(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  CalendarDate date;
+  date.Day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  date.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  date.Year = static_cast<int>(yearOfEra + era * 400 + (date.Month <= 2));
+  return date;
+}
+
+struct SimStall : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void CheckStall() {
+  if (Sim.Keys.empty() && Sim.NowMs - Sim.StartMs > StallLimitMs) {
+    throw SimStall("the door waits for a key that no script will type");
+  }
+}
+
+void SimConsoleOutput(std::string_view text) {
+  Sim.ConsoleBytes.append(text);
+}
+void SimPresentConsole(const ScreenModel&) {}
+
+bool SimKeyWaiting() {
+  return !Sim.Keys.empty() && Sim.Keys.front().AtMs <= Sim.NowMs;
+}
+
+std::uint8_t SimReadKey() {
+  if (Sim.Keys.empty())
+    throw SimStall("a key is read and no script types one");
+  if (Sim.Keys.front().AtMs > Sim.NowMs)
+    Sim.NowMs = Sim.Keys.front().AtMs;
+  std::uint8_t key = Sim.Keys.front().Key;
+  Sim.Keys.pop_front();
+  return key;
+}
+
+void SimSoundOn(unsigned hertz) {
+  Sim.SoundingHertz = hertz;
+  Sim.SoundStartMs = Sim.NowMs;
+}
+
+void SimSoundOff() {
+  if (Sim.SoundingHertz)
+    Sim.Tones.push_back({*Sim.SoundingHertz, Sim.SoundStartMs, Sim.NowMs});
+  Sim.SoundingHertz.reset();
+}
+
+TimeOfDay SimReadTimeOfDay() {
+  std::int64_t ms = Sim.NowMs % MsPerDay;
+  TimeOfDay time;
+  time.Hour = static_cast<int>(ms / 3600000);
+  time.Minute = static_cast<int>(ms / 60000 % 60);
+  time.Second = static_cast<int>(ms / 1000 % 60);
+  time.Hundredths = static_cast<int>(ms / 10 % 100);
+  return time;
+}
+
+CalendarDate SimReadDate() {
+  return CivilFromDays(Sim.NowMs / MsPerDay);
+}
+
+void SimDelay(unsigned milliseconds) {
+  Sim.NowMs += milliseconds;
+}
+
+// A halt sleeps until the next key arrives or the next second begins, whichever is first.
+void SimHalt() {
+  if (SimKeyWaiting())
+    return;
+  std::int64_t next = (Sim.NowMs / 1000 + 1) * 1000;
+  if (!Sim.Keys.empty() && Sim.Keys.front().AtMs < next)
+    next = Sim.Keys.front().AtMs;
+  Sim.NowMs = next;
+  CheckStall();
+}
+
+void ScriptKeys(std::int64_t atMs, std::string_view keys) {
+  for (char key : keys) Sim.Keys.push_back({atMs, static_cast<std::uint8_t>(key)});
+}
+
+}  // namespace
+
+void StartSimulation(int year, int month, int day, int hour, int minute, int second) {
+  Sim = Simulation();
+  Sim.NowMs =
+      DaysFromCivil(year, month, day) * MsPerDay + ((hour * 60LL + minute) * 60 + second) * 1000;
+  Sim.StartMs = Sim.NowMs;
+  PlatformOps ops;
+  ops.ConsoleOutput = SimConsoleOutput;
+  ops.PresentConsole = SimPresentConsole;
+  ops.KeyWaiting = SimKeyWaiting;
+  ops.ReadKey = SimReadKey;
+  ops.SoundOn = SimSoundOn;
+  ops.SoundOff = SimSoundOff;
+  ops.ReadTimeOfDay = SimReadTimeOfDay;
+  ops.ReadDate = SimReadDate;
+  ops.Delay = SimDelay;
+  ops.Halt = SimHalt;
+  InstallPlatform(ops);
+  ResetDoorState();
+}
+
+void SetSimTime(int hour, int minute, int second) {
+  Sim.NowMs = Sim.NowMs / MsPerDay * MsPerDay + ((hour * 60LL + minute) * 60 + second) * 1000;
+}
+
+void AdvanceSimClock(std::int64_t milliseconds) {
+  Sim.NowMs += milliseconds;
+}
+std::int64_t SimElapsedMs() {
+  return Sim.NowMs - Sim.StartMs;
+}
+
+void TypeKeys(std::string_view keys) {
+  ScriptKeys(Sim.NowMs, keys);
+}
+
+void TypeKeysAfter(std::int64_t milliseconds, std::string_view keys) {
+  // Keys arrive in script order: a later script never overtakes an earlier one.
+  std::int64_t at = Sim.NowMs + milliseconds;
+  if (!Sim.Keys.empty() && Sim.Keys.back().AtMs > at)
+    at = Sim.Keys.back().AtMs;
+  ScriptKeys(at, keys);
+}
+
+std::size_t PendingKeyCount() {
+  return Sim.Keys.size();
+}
+
+const std::string& SimConsoleBytes() {
+  return Sim.ConsoleBytes;
+}
+
+std::string TakeNewConsoleBytes() {
+  std::string fresh = Sim.ConsoleBytes.substr(Sim.ConsoleBytesTaken);
+  Sim.ConsoleBytesTaken = Sim.ConsoleBytes.size();
+  return fresh;
+}
+
+ScreenModel SimCallerScreen() {
+  ScreenModel screen;
+  screen.Feed(Sim.ConsoleBytes);
+  return screen;
+}
+
+const std::vector<SimTone>& SimTones() {
+  return Sim.Tones;
+}
+
+std::optional<int> RunUntilEnd(const std::function<void()>& procedure) {
+  bool returned = false;
+  int code = 0;
+  try {
+    code = RunProgram([&] {
+      procedure();
+      returned = true;
+    });
+  } catch (const SimStall& stall) {
+    ADD_FAILURE() << stall.what();
+    return std::nullopt;
+  }
+  if (returned)
+    return std::nullopt;
+  return code;
+}
+
+void ResetDoorState() {
+  EscPrefix.clear();
+  LastKey.clear();
+  ScanCode.clear();
+  InactivityCount = 0;
+  MinutesLeftText.clear();
+  PrevMinutesLeftText.clear();
+  ClockText.clear();
+  DateText.clear();
+  MonthName.clear();
+  WarnedThree = WarnedTwo = WarnedOne = false;
+  CallerInfo = CallerInfoFields();
+  LocalMode = false;
+  NodeConfig = NodeConfigFields();
+  NodeText.clear();
+  GameState = GameStateFields();
+  BoardShown = false;
+  EndMinute = 0;
+  TimeAllowed = 0;
+  CellPos = {};
+}

@@ -1,0 +1,50 @@
+// The simulated platform of the tests: a virtual clock that delays and halts advance, keys
+// scripted at virtual moments, a record of the console's bytes and of the speaker's tones, and
+// the door's shared values reset to those of a program start.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct SimTone {
+  unsigned Hertz;
+  std::int64_t StartMs;
+  std::int64_t EndMs;
+};
+
+// Installs the simulated platform at the date and time given and resets the door's state.
+void StartSimulation(int year = 1994, int month = 3, int day = 5, int hour = 14, int minute = 5,
+                     int second = 0);
+
+// Moves the clock; the next reads see the new moment.
+void SetSimTime(int hour, int minute, int second = 0);
+void AdvanceSimClock(std::int64_t milliseconds);
+// Milliseconds since the simulation started.
+std::int64_t SimElapsedMs();
+
+// Keys that are typed now, or that arrive when the clock reaches a later moment.
+void TypeKeys(std::string_view keys);
+void TypeKeysAfter(std::int64_t milliseconds, std::string_view keys);
+// Keys scripted but not yet read.
+std::size_t PendingKeyCount();
+
+// Every byte written to the console's ANSI stream since the start.
+const std::string& SimConsoleBytes();
+// The console's ANSI stream since the last call of this (for asserting on one step's output).
+std::string TakeNewConsoleBytes();
+// The screen a caller sees who gets the console's ANSI stream (a local caller).
+ScreenModel SimCallerScreen();
+const std::vector<SimTone>& SimTones();
+
+// Runs a procedure of the door; the exit code when it ended the program, nothing when it
+// returned. A procedure that would wait for ever (no key left to read) fails the test.
+std::optional<int> RunUntilEnd(const std::function<void()>& procedure);
+
+// Puts every shared value of the door back to its program-start value.
+void ResetDoorState();
