@@ -24,7 +24,10 @@ struct ScriptedKey {
   std::uint8_t Key;
 };
 
+struct SimIdle {};
+
 struct Simulation {
+  bool StopWhenIdle = false;   // a halt with no key left to come stops the procedure
   std::int64_t DayNumber = 0;  // days since 1970-01-01
   std::int64_t StartMs = 0;    // the moment the simulation started, since 1970-01-01
   std::int64_t NowMs = 0;
@@ -220,6 +223,21 @@ std::optional<int> RunUntilEnd(const std::function<void()>& procedure) {
   if (returned)
     return std::nullopt;
   return code;
+}
+
+bool RunUntilIdle(const std::function<void()>& procedure) {
+  Sim.StopWhenIdle = true;
+  bool idle = false;
+  try {
+    procedure();
+    ADD_FAILURE() << "the procedure returned instead of waiting for a key";
+  } catch (const SimIdle&) {
+    idle = true;
+  } catch (const ProgramExit& exit) {
+    ADD_FAILURE() << "the procedure ended the program with code " << exit.Code;
+  }
+  Sim.StopWhenIdle = false;
+  return idle;
 }
 
 void ResetDoorState() {

@@ -46,5 +46,10 @@ const std::vector<SimTone>& SimTones();
 // returned. A procedure that would wait for ever (no key left to read) fails the test.
 std::optional<int> RunUntilEnd(const std::function<void()>& procedure);
 
+// Runs a procedure of the door until it waits for a key after the script has run out, and
+// stops it there, so that a test can look at what the caller sees at that prompt. False (and a
+// test failure) when the procedure ended or returned before.
+bool RunUntilIdle(const std::function<void()>& procedure);
+
 // Puts every shared value of the door back to its program-start value.
 void ResetDoorState();

@@ -1,0 +1,114 @@
+// Caller input: keys from the local keyboard, extended keys, and the inactivity limit counted
+// in minute changes of the time left.
+#include "door/caller_input.h"
+
+#include <gtest/gtest.h>
+
+#include "door/drop_file.h"
+#include "door/terminal_output.h"
+#include "door/time_limit.h"
+#include "game/game_state.h"
+#include "tests/support/sim_platform.h"
+
+namespace {
+
+constexpr std::int64_t Minute = 60 * 1000;
+
+class CallerInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartSimulation(1994, 3, 5, 14, 5, 0);
+    InitOutput();
+    LocalMode = true;
+    EndMinute = 14 * 60 + 5 + 60;  // an hour left: the time limit stays out of the way
+  }
+};
+
+TEST_F(CallerInputTest, LettersAreUpperCasedAndOtherKeysKeptAsTheyAre) {
+  const std::pair<char, const char*> cases[] = {
+      {'q', "Q"}, {'Q', "Q"}, {'z', "Z"}, {'1', "1"}, {'\r', "\r"}, {'\b', "\b"}, {'[', "["},
+  };
+  for (const auto& [typed, expected] : cases) {
+    TypeKeys(std::string(1, typed));
+    auto end = RunUntilEnd(GetCallerKey);
+    EXPECT_FALSE(end.has_value());
+    EXPECT_EQ(LastKey, expected) << static_cast<int>(typed);
+  }
+}
+
+TEST_F(CallerInputTest, ExtendedKeyLeavesCharacterZeroAndItsScanCode) {
+  TypeKeys(std::string("\0\x48", 2));  // the up arrow
+  RunUntilEnd(GetCallerKey);
+  EXPECT_EQ(LastKey, std::string(1, '\0'));
+  EXPECT_EQ(ScanCode, "H");
+  EXPECT_EQ(PendingKeyCount(), 0u);
+}
+
+TEST_F(CallerInputTest, ScanCodeKeepsItsValueAcrossOrdinaryKeys) {
+  TypeKeys(std::string("\0\x2d", 2));  // Alt-X
+  RunUntilEnd(GetCallerKey);
+  TypeKeys("a");
+  RunUntilEnd(GetCallerKey);
+  EXPECT_EQ(LastKey, "A");
+  EXPECT_EQ(ScanCode, "-");
+}
+
+TEST_F(CallerInputTest, IdleCallerIsDisconnectedAtTheFifthMinuteChange) {
+  // The first pass sees the minutes left for the first time: that is a change. Four more
+  // follow at 14:06 to 14:09.
+  auto end = RunUntilEnd(GetCallerKey);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  EXPECT_EQ(SimElapsedMs(), 4 * Minute + 3000);
+
+  ScreenModel screen = SimCallerScreen();
+  // The message stood at 8;46 in red on grey before the screen was cleared.
+  ScreenModel beforeClear;
+  std::string bytes = SimConsoleBytes();
+  beforeClear.Feed(bytes.substr(0, bytes.rfind("\x1b[0;37;40m")));
+  EXPECT_EQ(beforeClear.RowText(8, 46, 75), "Disconnected due to Inactivity");
+  EXPECT_EQ(beforeClear.Cell(46, 8).Attribute, MakeAttribute(4, 7));
+  // Then the caller is left a cleared screen in light grey on black.
+  EXPECT_EQ(screen.RowText(8), std::string(80, ' '));
+  EXPECT_EQ(screen.CurrentAttribute(), MakeAttribute(7, 0));
+}
+
+TEST_F(CallerInputTest, IdleLimitStartsFromTheEntryWhenTheMinuteIsAlreadyKnown) {
+  CheckTimeLeft();  // the minutes left are already shown: the first pass sees no change
+  auto end = RunUntilEnd(GetCallerKey);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(SimElapsedMs(), 5 * Minute + 3000);
+}
+
+TEST_F(CallerInputTest, KeyAfterFourChangesReturnsAndTheNextWaitCountsAgain) {
+  TypeKeysAfter(3 * Minute + 30 * 1000, "x");  // four changes seen: 14:05 to 14:08
+  auto first = RunUntilEnd(GetCallerKey);
+  EXPECT_FALSE(first.has_value());
+  EXPECT_EQ(LastKey, "X");
+
+  // A fresh count: four more changes (14:09 to 14:12) and a key still gets through.
+  TypeKeysAfter(4 * Minute, "y");
+  auto second = RunUntilEnd(GetCallerKey);
+  EXPECT_FALSE(second.has_value());
+  EXPECT_EQ(LastKey, "Y");
+}
+
+TEST_F(CallerInputTest, TimeUpWhileTheBoardIsShownEndsTheWait) {
+  EndMinute = 14 * 60 + 5 + 4;  // 2 minutes left now, time up at 14:07
+  BoardShown = true;
+  auto end = RunUntilEnd(GetCallerKey);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  EXPECT_EQ(SimCallerScreen().RowText(22, 60, 77), "Sorry. Time is up!");
+}
+
+TEST_F(CallerInputTest, RemoteCallerWithoutCarrierEndsBeforeAnyKeyIsRead) {
+  LocalMode = false;
+  TypeKeys("a");
+  auto end = RunUntilEnd(GetCallerKey);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  EXPECT_EQ(PendingKeyCount(), 1u);
+}
+
+}  // namespace

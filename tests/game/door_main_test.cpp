@@ -1,0 +1,207 @@
+// The door's main program, run whole on the simulated platform in a scratch directory: the
+// node number, the ANSI check, the main menu, the User Info box and the end of the visit.
+#include "game/door_main.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "comm/node_config.h"
+#include "door/caller_input.h"
+#include "door/drop_file.h"
+#include "door/terminal_output.h"
+#include "door/time_limit.h"
+#include "game/game_state.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sim_platform.h"
+
+namespace {
+
+constexpr const char* InvalidNodeMessage =
+    "Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!";
+
+class DoorMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartSimulation(1994, 3, 5, 14, 5, 0); }
+
+  // A node directory for a caller at the local console.
+  void WriteNode(const std::string& node, const std::string& ansiFlag = "1",
+                 const std::string& minutes = "60") {
+    dir_.WriteFile("tolvex" + node + ".cfg", ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
+                                                                   "DaDave.ans", "DaDave.asc"}));
+    dir_.WriteFile("dorinfo1.def", ScratchDir::DosLines({"TEST BBS", "SYSOP", "", "COM0",
+                                                         "0 BAUD,N,8,1", " 0", "JOHN", "SMITH",
+                                                         "SPRINGFIELD", ansiFlag, "100", minutes}));
+  }
+
+  // Runs the door with these command-line arguments to its end: the exit code.
+  static std::optional<int> RunWith(std::vector<std::string> arguments) {
+    return RunUntilEnd(DoorWith(std::move(arguments)));
+  }
+
+  // Runs the door until it waits for a key that the script no longer types.
+  static void RunToPrompt(std::vector<std::string> arguments) {
+    EXPECT_TRUE(RunUntilIdle(DoorWith(std::move(arguments))));
+  }
+
+  static std::function<void()> DoorWith(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "tolvex");
+    return [arguments]() mutable {
+      std::vector<char*> argv;
+      for (std::string& argument : arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      RunDoor(static_cast<int>(argv.size() - 1), argv.data());
+    };
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(DoorMainTest, NodeOutsideOneToNineIsRefusedOnTheLocalScreen) {
+  WriteNode("1");
+  for (const char* node : {"0", "10", "-1", "abc", "1x", "99999999999999999999"}) {
+    StartSimulation();
+    auto end = RunWith({node});
+    ASSERT_TRUE(end.has_value()) << node;
+    EXPECT_EQ(*end, 0);
+    const ScreenModel& local = ConsoleScreen();
+    EXPECT_EQ(local.RowText(1, 1, 76), InvalidNodeMessage) << node;
+    EXPECT_EQ(local.Cell(1, 1).Attribute, MakeAttribute(15, 0));
+    EXPECT_EQ(local.BellCount(), 2);
+    EXPECT_EQ(SimElapsedMs(), 100);  // the pause between the two bells
+    // No configuration was read and nothing reached a caller.
+    EXPECT_EQ(NodeConfig.BbsType, "");
+    EXPECT_EQ(SimConsoleBytes(), "\a\a");
+  }
+}
+
+TEST_F(DoorMainTest, NoArgumentIsNodeOne) {
+  WriteNode("1");
+  TypeKeys("qn");
+  auto end = RunWith({});
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  EXPECT_EQ(NodeText, "1");
+  EXPECT_EQ(CallerInfo.FirstName, "JOHN");
+}
+
+TEST_F(DoorMainTest, NodeZeroOneLooksForItsOwnFileName) {
+  WriteNode("1");
+  auto end = RunWith({"01"});
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  EXPECT_NE(ConsoleScreen().RowText(1).find("\"Tolvex01.cfg\""), std::string::npos)
+      << ConsoleScreen().RowText(1);
+}
+
+TEST_F(DoorMainTest, MenuShowsTheBoardAndIgnoresOtherKeys) {
+  WriteNode("1");
+  TypeKeys("x7\r");
+  RunToPrompt({"1"});
+  ScreenModel caller = SimCallerScreen();
+  EXPECT_EQ(caller.RowText(22, 4, 57), "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit");
+  // The keys left no trace: the board is all the caller got.
+  EXPECT_EQ(SimConsoleBytes().find('x'), std::string::npos);
+  // The sysop's status bar names the caller.
+  EXPECT_EQ(ConsoleScreen().RowText(25, 6, 15), "JOHN SMITH");
+  EXPECT_EQ(ConsoleScreen().RowText(25, 42, 43), "58");
+}
+
+TEST_F(DoorMainTest, InstructionsAndBackToTheBoard) {
+  WriteNode("1");
+  TypeKeys("i");
+  RunToPrompt({"1"});
+  EXPECT_EQ(SimCallerScreen().RowText(1, 31, 49), "Tolvex Instructions");
+
+  StartSimulation(1994, 3, 5, 14, 5, 0);
+  TypeKeys("iXS\r");  // only Enter leaves the instructions
+  RunToPrompt({"1"});
+  ScreenModel caller = SimCallerScreen();
+  EXPECT_EQ(caller.RowText(22, 4, 57), "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit");
+  EXPECT_EQ(caller.RowText(1, 31, 49).find("Instructions"), std::string::npos);
+}
+
+TEST_F(DoorMainTest, QuitAsksAboutTheHighScoresAndEnds) {
+  WriteNode("1");
+  TypeKeys("qxn");
+  auto end = RunWith({"1"});
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  std::string bytes = SimConsoleBytes();
+  ScreenModel question;
+  question.Feed(bytes);
+  EXPECT_EQ(question.RowText(22, 4, 46), "Would you like to see the High Scores? [Y/N]");
+  EXPECT_EQ(question.Cell(4, 22).Attribute, MakeAttribute(14, 7));
+  EXPECT_EQ(question.RowText(22, 47, 75), std::string(29, ' '));
+}
+
+TEST_F(DoorMainTest, BlackAndWhiteCallerMeetsTheAnsiCheck) {
+  WriteNode("1", "0");
+  TypeKeys("xn");
+  auto end = RunWith({"1"});
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  ScreenModel caller = SimCallerScreen();
+  EXPECT_EQ(caller.RowText(1),
+            "You are set as a \"Black-and-White\" user on this system. Tolvex uses ANSI Only.  ");
+  EXPECT_EQ(caller.RowText(4, 1, 29), "Can you see these colors?... ");
+  EXPECT_EQ(caller.RowText(4, 30, 50), "RED   YELLOW   GREEN ");
+  EXPECT_EQ(caller.Cell(30, 4).Attribute, MakeAttribute(12, 0));
+  EXPECT_EQ(caller.Cell(36, 4).Attribute, MakeAttribute(14, 0));
+  EXPECT_EQ(caller.Cell(45, 4).Attribute, MakeAttribute(10, 0));
+  EXPECT_EQ(caller.RowText(5, 1, 35), "[Y]es - Continue and Play Tolvex...");
+  EXPECT_EQ(caller.Cell(1, 5).Attribute, MakeAttribute(7, 0));
+  EXPECT_EQ(caller.RowText(6, 1, 46), "[N]o - Abort the game and go back to the board");
+  // "N" ends at once: no board was ever drawn.
+  EXPECT_EQ(caller.RowText(22, 4, 57).find("(I)nstructions"), std::string::npos);
+}
+
+TEST_F(DoorMainTest, AnsiCheckAnsweredYesGoesToTheMenu) {
+  WriteNode("1", "0");
+  TypeKeys("y");
+  RunToPrompt({"1"});
+  EXPECT_EQ(SimCallerScreen().RowText(22, 4, 57),
+            "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit");
+}
+
+TEST_F(DoorMainTest, ColourCallerNeverSeesTheAnsiCheck) {
+  for (const char* flag : {"1", "", "G", "00"}) {
+    StartSimulation(1994, 3, 5, 14, 5, 0);
+    WriteNode("1", flag);
+    RunToPrompt({"1"});
+    EXPECT_EQ(SimConsoleBytes().find("Black-and-White"), std::string::npos) << flag;
+  }
+}
+
+TEST_F(DoorMainTest, EndMinuteIsNotReducedModuloADay) {
+  StartSimulation(1994, 3, 5, 23, 50, 0);
+  WriteNode("1", "1", "30");
+  RunToPrompt({"1"});
+  EXPECT_EQ(EndMinute, 1460);
+}
+
+TEST_F(DoorMainTest, UserInfoCentresTheNameAndRightAlignsTheScore) {
+  StartSimulation();
+  InitOutput();
+  LocalMode = true;
+  CallerInfo.FirstName = "MARGARETHE";
+  CallerInfo.LastName = "VONDERSCHULENBURG";  // 28 characters with the blank: not cut
+  GameState.TurnNumber = 4;
+  GameState.ScoreText = "1,234,567";
+  MinutesLeftText = "42";
+  ShowUserInfo();
+  ScreenModel caller = SimCallerScreen();
+  std::string name = "MARGARETHE VONDERSCHULENBURG";
+  int column = 68 - static_cast<int>(name.size() / 2);
+  EXPECT_EQ(caller.RowText(5, column, column + 27), name);
+  EXPECT_EQ(caller.Cell(column, 5).Attribute, MakeAttribute(14, 7));
+  EXPECT_EQ(caller.RowText(6, 73, 74), "42");
+  EXPECT_EQ(caller.RowText(7, 73, 73), "3");  // Turns Used
+  EXPECT_EQ(caller.RowText(8, 73, 73), "7");  // Turns Left
+  EXPECT_EQ(caller.RowText(11, 60, 76), "      1,234,567  ");
+  EXPECT_EQ(caller.Cell(60, 11).Attribute, MakeAttribute(14, 1));
+  EXPECT_EQ(caller.Cell(76, 11).Attribute, MakeAttribute(14, 1));
+}
+
+}  // namespace
