@@ -3,12 +3,19 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // Points for 0..15 hits; 16 hits or more earn the bonus.
 extern const std::array<std::int32_t, 16> PayoffTable;
 inline constexpr std::int32_t BonusPoints = 250000;
 
+// Draws 20 different numbers, shows each on the grid and counts the hits among the picks.
 void DrawNumbers();
+// Adds the turn's points to the score and shows the score and the turns in the User Info box.
 void ScoreTurn();
 void AnnounceBonus();
+// Repaints the 80 cells plain, clears the Hits field and redraws the command bar.
 void ResetGrid();
+
+// The two-digit form in which a number is written into its cell: "05", "12", "80".
+std::string TwoDigitForm(int number);

@@ -1,10 +1,305 @@
-// PLACEHOLDER
+// The turn loop of one game: the caller's number picking with its checks, Undo, Redraw and the
+// quit question, the pick panel, the draw's prompts between turns, and the caller's bell.
 #include "game/turn_loop.h"
-GameEnd PlayGame() {
-  return GameEnd::Completed;
+
+#include <string>
+
+#include "comm/com_port.h"
+#include "door/caller_input.h"
+#include "door/drop_file.h"
+#include "door/terminal_output.h"
+#include "door/time_limit.h"
+#include "game/door_main.h"
+#include "game/draw.h"
+#include "game/game_screens.h"
+#include "game/game_state.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "records/player_file.h"
+
+namespace {
+
+constexpr int BackspaceKey = 8;
+constexpr int EnterKey = 13;
+constexpr int EscapeKey = 27;
+constexpr int DeleteKey = 127;
+
+constexpr int MostPicks = 20;
+constexpr int LastTurn = 10;
+constexpr int HighestNumber = 80;
+
+// The entry is echoed from 22;17 and a rejection blanks columns 17 to 19, so three characters
+// are all that can be shown without running into "Count". Every number from 1 to 80, with a
+// sign, a leading blank or zero or a command letter after it, fits.
+constexpr std::size_t EntryFieldWidth = 3;
+
+constexpr unsigned RejectionMs = 1000;
+
+// What a pass of picking ends in.
+enum class PickOutcome { GoOn, Draw, Quit };
+
+// Characters typed for the number being picked. EntryText keeps the first EntryFieldWidth of
+// them; an entry that grew past the field is remembered by its length alone and is never a
+// valid number.
+std::size_t EntryLength = 0;
+
+int KeyOf(const std::string& key) {
+  return key.empty() ? 0 : static_cast<unsigned char>(key[0]);
 }
-void DrawPickPanel() {}
-void MarkPick(int) {}
-void UndoPick() {}
-void RedrawGame() {}
-void Beep() {}
+
+int NextKey() {
+  GetCallerKey();
+  return KeyOf(LastKey);
+}
+
+// The caller's next key. A terminal sends its arrows and function keys as escape sequences
+// (ESC "[" parameters and a final letter, or ESC "O" and one letter); such a sequence is read
+// whole and dropped, so that none of its letters counts as a typed key, and a lone ESC is
+// dropped too. A control character inside a sequence breaks it off and counts as itself.
+int ReadPlainKey() {
+  int key = NextKey();
+  while (key == EscapeKey) {
+    key = NextKey();
+    if (key == '[') {
+      do {
+        key = NextKey();
+      } while (key >= 0x20 && key <= 0x3F);
+      if (key >= 0x40 && key <= 0x7E)
+        key = NextKey();
+    } else if (key == 'O') {
+      key = NextKey();
+      if (key >= 0x20 && key <= 0x7E)
+        key = NextKey();
+    }
+  }
+  return key;
+}
+
+void WaitForKey(int accepted) {
+  while (ReadPlainKey() != accepted) {
+  }
+}
+
+bool IsControl(int key) {
+  return key < 0x20 || key == DeleteKey;
+}
+
+void ClearEntry() {
+  GameState.EntryText.clear();
+  EntryLength = 0;
+}
+
+void AppendToEntry(int key) {
+  if (EntryLength < MaxTextLength)
+    ++EntryLength;
+  if (GameState.EntryText.size() >= EntryFieldWidth)
+    return;
+  GameState.EntryText += static_cast<char>(key);
+  SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;17H" + GameState.EntryText);
+}
+
+void EraseFromEntry() {
+  // A character past the field was never shown, so there is nothing to blank.
+  if (EntryLength > GameState.EntryText.size()) {
+    --EntryLength;
+    return;
+  }
+  std::size_t shown = GameState.EntryText.size();
+  SendText(EscPrefix + "0;1;33;47m\b" + EscPrefix + "22;" + std::to_string(16 + shown) + "H \b");
+  if (shown > 0) {
+    GameState.EntryText.pop_back();
+    --EntryLength;
+  }
+}
+
+// A one-second message at 18;60 with the bell, blanked afterwards with its own width.
+void ShowPickError(const std::string& message) {
+  SendText(EscPrefix + "0;31;47m" + EscPrefix + "18;60H" + message);
+  Beep();
+  SendText(EscPrefix + "0m");
+  Delay(RejectionMs);
+  SendText(EscPrefix + "0;34;47m" + EscPrefix + "18;60H" + std::string(message.size(), ' '));
+}
+
+void RejectEntry(const std::string& message) {
+  SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;17H" + std::string(3, ' '));
+  ShowPickError(message);
+}
+
+PickOutcome CheckEntry() {
+  long long n = EntryLength > EntryFieldWidth ? 0 : NumberOf(GameState.EntryText);
+  if (n < 1 || n > HighestNumber) {
+    RejectEntry("  Invalid Number");
+    return PickOutcome::GoOn;
+  }
+  if (GameState.Picked[static_cast<std::size_t>(n)]) {
+    RejectEntry(" Already Selected");
+    return PickOutcome::GoOn;
+  }
+  MarkPick(static_cast<int>(n));
+  SendText(EscPrefix + "0;30;47m" + EscPrefix + "22;16H[  ] ");
+  return GameState.PickCount >= MostPicks ? PickOutcome::Draw : PickOutcome::GoOn;
+}
+
+PickOutcome AskToQuit() {
+  SendText(EscPrefix + "22;4H" + EscPrefix +
+           "0;31;47mAre You Sure? Current Score will be Used [Y/n] " + std::string(26, ' '));
+  int key;
+  do {
+    key = ReadPlainKey();
+  } while (key != 'N' && key != 'Y' && key != EnterKey);
+  if (key == 'N') {
+    DrawPickPanel();
+    return PickOutcome::GoOn;
+  }
+  StoreScore();
+  return PickOutcome::Quit;
+}
+
+// Keys for one number, up to Enter or a command letter, and what that key leads to.
+PickOutcome PickOnce() {
+  ClearEntry();
+  while (true) {
+    int key = ReadPlainKey();
+    if (key == BackspaceKey) {
+      EraseFromEntry();
+      continue;
+    }
+    if (key == EnterKey)
+      return CheckEntry();
+    if (IsControl(key))
+      continue;
+    AppendToEntry(key);
+    switch (key) {
+      case 'U':
+        UndoPick();
+        return PickOutcome::GoOn;
+      case 'R':
+        RedrawGame();
+        return PickOutcome::GoOn;
+      case 'Q':
+        return AskToQuit();
+      case 'S':
+        return PickOutcome::Draw;
+      default:
+        break;
+    }
+  }
+}
+
+// The computer's turn and the wait for the next one; true when the tenth turn is over.
+bool PlayDraw() {
+  if (GameState.PickCount >= MostPicks) {
+    SendText(EscPrefix + "0;30;47m" + EscPrefix + "22;4H20 numbers selected.");
+    SendText(" Press \"S\" to start Computer Picks" + std::string(20, ' '));
+    WaitForKey('S');
+  }
+  DrawNumbers();
+  ++GameState.TurnNumber;
+  ScoreTurn();
+  if (GameState.Hits > 15)
+    AnnounceBonus();
+  if (GameState.TurnNumber <= LastTurn) {
+    SendText(EscPrefix + "22;4H" + EscPrefix + "0;30;47m  Press Enter when");
+    SendText(" ready for Next turn." + std::string(36, ' '));
+  } else {
+    SendText(EscPrefix + "22;4H" + EscPrefix + "0;30;47m" + std::string(9, ' ') +
+             "Press Enter to Continue..." + std::string(22, ' '));
+  }
+  WaitForKey(EnterKey);
+  GameState.Picked.fill(false);
+  GameState.Drawn.fill(false);
+  ResetGrid();
+  GameState.PickCount = 0;
+  return GameState.TurnNumber > LastTurn;
+}
+
+void ShowPickCell(int number, const char* colour) {
+  SendText(EscPrefix + colour + EscPrefix + CellPos[static_cast<std::size_t>(number)] + "H" +
+           TwoDigitForm(number));
+}
+
+}  // namespace
+
+GameEnd PlayGame() {
+  while (true) {
+    switch (PickOnce()) {
+      case PickOutcome::GoOn:
+        break;
+      case PickOutcome::Quit:
+        return GameEnd::Quit;
+      case PickOutcome::Draw:
+        if (PlayDraw())
+          return GameEnd::Completed;
+        break;
+    }
+  }
+}
+
+void DrawPickPanel() {
+  SendText(EscPrefix + "1;37;47m" + EscPrefix + "14;60H Choose 20 numbers ");
+  SendText(EscPrefix + "15;60H between 1 and 80  ");
+  SendText(EscPrefix + "16;60H and Press Enter.  ");
+  for (int row = 17; row <= 21; ++row)
+    SendText(EscPrefix + std::to_string(row) + ";60H" + std::string(19, ' '));
+  SendText(EscPrefix + "0;30;47m" + EscPrefix + "22;4H" + std::string(56, ' '));
+  SendText(EscPrefix + "20;60H ( )edraw  ( )uit  ");
+  SendText(EscPrefix + "20;62H" + EscPrefix + "1;33;47mR" + EscPrefix + "20;72HQ");
+  DrawCommandBar();
+}
+
+void DrawCommandBar() {
+  SendText(EscPrefix + "22;5H" + EscPrefix + "0;30;47mYour Picks [  ] Count [  ]");
+  SendText(EscPrefix + "22;34H" + EscPrefix + "0;30;47m( )ndo Last Selection" +
+           std::string(15, ' '));
+  SendText(EscPrefix + "22;35H" + EscPrefix + "1;33;47mU");
+  SendText(EscPrefix + "22;60H" + EscPrefix + "0;30;47m( )tart Picks NOW");
+  SendText(EscPrefix + "22;61H" + EscPrefix + "1;33;47mS");
+}
+
+void MarkPick(int number) {
+  GameState.LastPick = static_cast<std::int16_t>(number);
+  ShowPickCell(number, "1;33;47m");
+  ++GameState.PickCount;
+  GameState.Picked[static_cast<std::size_t>(number)] = true;
+  GameState.UndoUsed = false;
+  SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;28H" + std::to_string(GameState.PickCount));
+}
+
+void UndoPick() {
+  if (GameState.PickCount == 0 || GameState.UndoUsed) {
+    SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;16H[  ] ");
+    ShowPickError("   Cannot Undo   ");
+    return;
+  }
+  ShowPickCell(GameState.LastPick, "1;37;47m");
+  --GameState.PickCount;
+  GameState.UndoUsed = true;
+  SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;16H[  ] ");
+  std::string count = std::to_string(GameState.PickCount);
+  if (count.size() == 1)
+    count += " ";
+  SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;28H" + count);
+  GameState.Picked[static_cast<std::size_t>(GameState.LastPick)] = false;
+}
+
+void RedrawGame() {
+  SendScreen(BoardScreen);
+  CheckTimeLeft();
+  ShowStatusBar();
+  if (!BoardShown)
+    return;
+  DrawPickPanel();
+  ShowUserInfo();
+  for (int n = 1; n <= HighestNumber; ++n) {
+    if (GameState.Picked[static_cast<std::size_t>(n)])
+      ShowPickCell(n, "1;33;47m");
+  }
+}
+
+void Beep() {
+  if (LocalMode)
+    SendText("\a");
+  else
+    ComPutString("\a");
+}
