@@ -1,5 +1,197 @@
-// PLACEHOLDER
+// The drop-file reader: CallerInfo from whichever of the seven BBS layouts the node is
+// configured for.
 #include "door/drop_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "comm/node_config.h"
+#include "door/terminal_output.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
 CallerInfoFields CallerInfo;
 bool LocalMode = false;
-void ReadDropFile() {}
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Writes a text from column 1 of a row on, going on at the next row past column 80 as the
+// console did; the row after the text.
+int PutWrapped(int row, std::uint8_t attribute, std::string_view text) {
+  do {
+    ConsolePutAt(1, row, attribute, text.substr(0, ScreenColumns));
+    text.remove_prefix(std::min<std::size_t>(text.size(), ScreenColumns));
+    ++row;
+  } while (!text.empty());
+  return row;
+}
+
+[[noreturn]] void ReportMissingDropFile() {
+  // The caller's line is not open yet: the sysop alone can be told.
+  ConsoleClear(MakeAttribute(7, 0));
+  PlayTone(1800, 75);
+  PlayTone(1400, 75);
+  constexpr std::uint8_t White = MakeAttribute(15, 0);
+  int row = PutWrapped(1, White, "Error #2 - " + NodeConfig.DropFilePath + " invalid or missing. ");
+  PutWrapped(row, White, "Please check path given in Tolvset.exe");
+  EndSession();
+}
+
+// The name on one line: what stands before the first blank is the first name, up to kept
+// characters after it the last name.
+void SplitOneLineName(const std::string& line, std::size_t kept) {
+  std::size_t blank = line.find(' ');
+  if (blank == std::string::npos) {
+    CallerInfo.FirstName.clear();
+    CallerInfo.LastName = line.substr(0, kept);
+    return;
+  }
+  CallerInfo.FirstName = line.substr(0, blank);
+  CallerInfo.LastName = line.substr(blank + 1, kept);
+}
+
+// The name in a fixed field: the first name ends at the first blank, the last name at the
+// first pair of blanks; without such a pair there is no last name.
+void SplitFieldName(const std::string& field) {
+  std::size_t blank = field.find(' ');
+  std::size_t pair = field.find("  ");
+  CallerInfo.FirstName.clear();
+  CallerInfo.LastName.clear();
+  if (blank == std::string::npos)
+    return;
+  CallerInfo.FirstName = field.substr(0, blank);
+  if (pair != std::string::npos && pair > blank)
+    CallerInfo.LastName = field.substr(blank + 1, pair - blank - 1);
+}
+
+void ReadDorinfo(const Lines& lines) {
+  CallerInfo.SpeedText = CharactersOf(LineAt(lines, 5), 1, 4);
+  CallerInfo.FirstName = CharactersOf(LineAt(lines, 7), 1, 15);
+  CallerInfo.LastName = CharactersOf(LineAt(lines, 8), 1, 15);
+  CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 10), 1, 1);
+  CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 12), 1, 3);
+}
+
+void MarkLocalSpeed(std::string& speed, std::string_view localText) {
+  if (speed == localText)
+    speed = "0 BA";
+}
+
+// PCBoard's callers get half an hour, whatever their time on the board.
+constexpr const char* PcBoardMinutes = "30";
+
+void ReadPcBoard12(const std::string& record) {
+  CallerInfo.SpeedText = CharactersOf(record, 11, 14);
+  MarkLocalSpeed(CallerInfo.SpeedText, "Loca");
+  SplitFieldName(CharactersOf(record, 15, 39));
+  CallerInfo.AnsiFlag = CharactersOf(record, 57, 58);
+  if (CallerInfo.AnsiFlag == "-1")
+    CallerInfo.AnsiFlag = "1";
+  CallerInfo.TimeAllowedText = PcBoardMinutes;
+}
+
+void ReadPcBoard14(const std::string& record) {
+  CallerInfo.AnsiFlag = CharactersOf(record, 12, 12);
+  CallerInfo.SpeedText = CharactersOf(record, 19, 22);
+  MarkLocalSpeed(CallerInfo.SpeedText, "Loca");
+  SplitFieldName(CharactersOf(record, 85, 108));
+  CallerInfo.TimeAllowedText = PcBoardMinutes;
+}
+
+void ReadCallinfo(const Lines& lines) {
+  SplitOneLineName(LineAt(lines, 1), 15);
+  // The speed comes as a code.
+  constexpr const char* Speeds[] = {"2400", " 300", "1200", "9600", "1920", "3840"};
+  const std::string code = LineAt(lines, 2);
+  if (code.size() == 1 && code[0] >= '0' && code[0] <= '5')
+    CallerInfo.SpeedText = Speeds[code[0] - '0'];
+  CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 5), 1, 4);
+  CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 6), 1, 10);
+  if (CharactersOf(LineAt(lines, 28), 1, 6) == "LOCAL")
+    CallerInfo.SpeedText = "0 BA";
+}
+
+void ReadSfDoors(const Lines& lines) {
+  SplitOneLineName(LineAt(lines, 2), 15);
+  CallerInfo.SpeedText = CharactersOf(LineAt(lines, 5), 1, 4);
+  MarkLocalSpeed(CallerInfo.SpeedText, "0");
+  CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 7), 1, 4);
+  const std::string ansi = LineAt(lines, 10);
+  if (ansi == "TRUE")
+    CallerInfo.AnsiFlag = "1";
+  else if (ansi == "FALSE")
+    CallerInfo.AnsiFlag = "0";
+}
+
+void ReadDoorSys(const Lines& lines) {
+  bool local = CharactersOf(LineAt(lines, 1), 1, 4) == "COM0";
+  CallerInfo.SpeedText = CharactersOf(LineAt(lines, 2), 1, 4);
+  // Some boards write the speed of a local call as a word instead of naming port COM0.
+  if (local || CallerInfo.SpeedText == "Loca" || CallerInfo.SpeedText == "LOCA")
+    CallerInfo.SpeedText = "0 BA";
+  SplitOneLineName(LineAt(lines, 10), 15);
+  CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 19), 1, 4);
+  CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 20), 1, 2);
+  if (CallerInfo.AnsiFlag == "GR")
+    CallerInfo.AnsiFlag = "1";
+  else if (CallerInfo.AnsiFlag == "NG")
+    CallerInfo.AnsiFlag = "0";
+}
+
+// Minutes from the seconds of chain.txt, which may carry decimals.
+std::string MinutesOfSeconds(std::string seconds) {
+  std::size_t point = seconds.find('.');
+  if (point != std::string::npos)
+    seconds.erase(point, 2);
+  long long value = std::clamp<long long>(NumberOf(seconds), INT16_MIN, INT16_MAX);
+  return std::to_string(static_cast<std::int16_t>(value) / 60);
+}
+
+void ReadChain(const Lines& lines) {
+  SplitOneLineName(LineAt(lines, 2), 25);
+  CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 14), 1, 1);
+  bool local = LineAt(lines, 15) == "0";
+  CallerInfo.TimeAllowedText = MinutesOfSeconds(LineAt(lines, 16));
+  CallerInfo.SpeedText = CharactersOf(LineAt(lines, 20), 1, 4);
+  if (local)
+    CallerInfo.SpeedText = "0 BA";
+}
+
+}  // namespace
+
+void ReadDropFile() {
+  const std::string& type = NodeConfig.BbsType;
+  if (type.size() != 1 || type[0] < '1' || type[0] > '7')
+    return;
+  std::optional<std::string> content = ReadWholeFile(ResolveDosPath(NodeConfig.DropFilePath));
+  if (!content)
+    ReportMissingDropFile();
+  const Lines lines = SplitTextLines(*content);
+  switch (type[0]) {
+    case '1':
+      ReadDorinfo(lines);
+      break;
+    case '2':
+      ReadPcBoard12(LineAt(lines, 1));
+      break;
+    case '3':
+      ReadPcBoard14(LineAt(lines, 1));
+      break;
+    case '4':
+      ReadCallinfo(lines);
+      break;
+    case '5':
+      ReadSfDoors(lines);
+      break;
+    case '6':
+      ReadDoorSys(lines);
+      break;
+    case '7':
+      ReadChain(lines);
+      break;
+  }
+}
