@@ -55,14 +55,15 @@ void SplitOneLineName(const std::string& line, std::size_t kept) {
 }
 
 // The name in a fixed field: the first name ends at the first blank, the last name at the
-// first pair of blanks; without such a pair there is no last name.
-void SplitFieldName(const std::string& field) {
+// first pair of blanks; without such a pair there is no last name. The record pads the field
+// with NULs as well as with blanks.
+void SplitFieldName(std::string field) {
+  std::replace(field.begin(), field.end(), '\0', ' ');
   std::size_t blank = field.find(' ');
   std::size_t pair = field.find("  ");
   CallerInfo.FirstName.clear();
   CallerInfo.LastName.clear();
-  if (blank == std::string::npos)
-    return;
+  if (blank == std::string::npos) return;
   CallerInfo.FirstName = field.substr(0, blank);
   if (pair != std::string::npos && pair > blank)
     CallerInfo.LastName = field.substr(blank + 1, pair - blank - 1);
@@ -77,20 +78,20 @@ void ReadDorinfo(const Lines& lines) {
 }
 
 void MarkLocalSpeed(std::string& speed, std::string_view localText) {
-  if (speed == localText)
-    speed = "0 BA";
+  if (speed == localText) speed = "0 BA";
 }
 
 // PCBoard's callers get half an hour, whatever their time on the board.
 constexpr const char* PcBoardMinutes = "30";
 
+// PCBOARD.SYS is a binary record: its positions count bytes from the start of the file,
+// whatever they hold, so it is not read as lines.
 void ReadPcBoard12(const std::string& record) {
   CallerInfo.SpeedText = CharactersOf(record, 11, 14);
   MarkLocalSpeed(CallerInfo.SpeedText, "Loca");
   SplitFieldName(CharactersOf(record, 15, 39));
   CallerInfo.AnsiFlag = CharactersOf(record, 57, 58);
-  if (CallerInfo.AnsiFlag == "-1")
-    CallerInfo.AnsiFlag = "1";
+  if (CallerInfo.AnsiFlag == "-1") CallerInfo.AnsiFlag = "1";
   CallerInfo.TimeAllowedText = PcBoardMinutes;
 }
 
@@ -111,8 +112,7 @@ void ReadCallinfo(const Lines& lines) {
     CallerInfo.SpeedText = Speeds[code[0] - '0'];
   CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 5), 1, 4);
   CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 6), 1, 10);
-  if (CharactersOf(LineAt(lines, 28), 1, 6) == "LOCAL")
-    CallerInfo.SpeedText = "0 BA";
+  if (CharactersOf(LineAt(lines, 28), 1, 6) == "LOCAL") CallerInfo.SpeedText = "0 BA";
 }
 
 void ReadSfDoors(const Lines& lines) {
@@ -142,13 +142,10 @@ void ReadDoorSys(const Lines& lines) {
     CallerInfo.AnsiFlag = "0";
 }
 
-// Minutes from the seconds of chain.txt, which may carry decimals.
-std::string MinutesOfSeconds(std::string seconds) {
-  std::size_t point = seconds.find('.');
-  if (point != std::string::npos)
-    seconds.erase(point, 2);
-  long long value = std::clamp<long long>(NumberOf(seconds), INT16_MIN, INT16_MAX);
-  return std::to_string(static_cast<std::int16_t>(value) / 60);
+// Minutes from the seconds of chain.txt, which may carry any number of decimals: only the
+// whole seconds count, and they are held wide enough for any number the line can give.
+std::string MinutesOfSeconds(const std::string& seconds) {
+  return std::to_string(NumberOf(seconds.substr(0, seconds.find('.'))) / 60);
 }
 
 void ReadChain(const Lines& lines) {
@@ -157,41 +154,38 @@ void ReadChain(const Lines& lines) {
   bool local = LineAt(lines, 15) == "0";
   CallerInfo.TimeAllowedText = MinutesOfSeconds(LineAt(lines, 16));
   CallerInfo.SpeedText = CharactersOf(LineAt(lines, 20), 1, 4);
-  if (local)
-    CallerInfo.SpeedText = "0 BA";
+  if (local) CallerInfo.SpeedText = "0 BA";
 }
 
 }  // namespace
 
 void ReadDropFile() {
   const std::string& type = NodeConfig.BbsType;
-  if (type.size() != 1 || type[0] < '1' || type[0] > '7')
-    return;
+  if (type.size() != 1 || type[0] < '1' || type[0] > '7') return;
   std::optional<std::string> content = ReadWholeFile(ResolveDosPath(NodeConfig.DropFilePath));
-  if (!content)
-    ReportMissingDropFile();
-  const Lines lines = SplitTextLines(*content);
+  if (!content) ReportMissingDropFile();
+  // Types 2 and 3 are binary records; the others are text.
   switch (type[0]) {
     case '1':
-      ReadDorinfo(lines);
+      ReadDorinfo(SplitTextLines(*content));
       break;
     case '2':
-      ReadPcBoard12(LineAt(lines, 1));
+      ReadPcBoard12(*content);
       break;
     case '3':
-      ReadPcBoard14(LineAt(lines, 1));
+      ReadPcBoard14(*content);
       break;
     case '4':
-      ReadCallinfo(lines);
+      ReadCallinfo(SplitTextLines(*content));
       break;
     case '5':
-      ReadSfDoors(lines);
+      ReadSfDoors(SplitTextLines(*content));
       break;
     case '6':
-      ReadDoorSys(lines);
+      ReadDoorSys(SplitTextLines(*content));
       break;
     case '7':
-      ReadChain(lines);
+      ReadChain(SplitTextLines(*content));
       break;
   }
 }
