@@ -15,8 +15,7 @@ std::int16_t InactivityCount = 0;
 namespace {
 
 std::string UpperCased(char key) {
-  if (key >= 'a' && key <= 'z')
-    key = static_cast<char>(key - 'a' + 'A');
+  if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
   return std::string(1, key);
 }
 
@@ -32,24 +31,20 @@ std::string UpperCased(char key) {
 
 void GetCallerKey() {
   InactivityCount = 0;
-  if (!LocalMode && !ComCarrier())
-    LogCarrierLoss();
+  if (!LocalMode && !ComCarrier()) LogCarrierLoss();
 
   // Every pass keeps the time limit; the halt between passes stands where a PC would spin, so a
   // waiting door costs no processor time and still wakes for the next key.
   while (!KeyWaiting() && ComRxEmpty()) {
     CheckTimeLeft();
-    if (InactivityCount == InactivityLimit)
-      DisconnectIdleCaller();
+    if (InactivityCount == InactivityLimit) DisconnectIdleCaller();
     Halt();
   }
 
   // A character 0 from the line is returned as it is: only the local keyboard sends scan codes.
-  if (!ComRxEmpty())
-    LastKey = UpperCased(ComGetChar());
+  if (!ComRxEmpty()) LastKey = UpperCased(ComGetChar());
   if (KeyWaiting()) {
     LastKey = UpperCased(static_cast<char>(ReadKey()));
-    if (LastKey[0] == '\0')
-      ScanCode = std::string(1, static_cast<char>(ReadKey()));
+    if (LastKey[0] == '\0') ScanCode = std::string(1, static_cast<char>(ReadKey()));
   }
 }

@@ -21,10 +21,8 @@ void InitOutput() {
 
 void SendText(std::string_view text) {
   ConsoleWrite(text);
-  if (LocalMode)
-    return;
-  if (!ComCarrier())
-    LogCarrierLoss();
+  if (LocalMode) return;
+  if (!ComCarrier()) LogCarrierLoss();
   ComPutString(text);
 }
 

@@ -71,20 +71,16 @@ struct BarPiece {
 void DrawBarRow(int row, std::initializer_list<BarPiece> pieces) {
   int column = 1;
   for (const BarPiece& piece : pieces) {
-    if (piece.Column != 0)
-      column = piece.Column;
+    if (piece.Column != 0) column = piece.Column;
     ConsolePutAt(column, row, piece.Attribute, piece.Text);
     column += static_cast<int>(piece.Text.size());
   }
 }
 
 std::string BaudText() {
-  if (LocalMode)
-    return "Local";
-  if (CallerInfo.SpeedText == "1920")
-    return "19200";
-  if (CallerInfo.SpeedText == "1440")
-    return "14400";
+  if (LocalMode) return "Local";
+  if (CallerInfo.SpeedText == "1920") return "19200";
+  if (CallerInfo.SpeedText == "1440") return "14400";
   return CallerInfo.SpeedText;
 }
 
@@ -122,8 +118,7 @@ void CheckTimeLeft() {
       SetColorAt(0, 7, 6, 73);
       // Padded to the field, so that 9 after 10 leaves no stray digit.
       std::string field = MinutesLeftText;
-      if (field.size() < TimeLeftFieldWidth)
-        field.resize(TimeLeftFieldWidth, ' ');
+      if (field.size() < TimeLeftFieldWidth) field.resize(TimeLeftFieldWidth, ' ');
       SendText(field);
       if (MinutesLeftText == "3" && !WarnedThree) {
         WarnedThree = true;
@@ -146,8 +141,7 @@ void CheckTimeLeft() {
       SetColorAt(14, 7, row, column);
     }
   }
-  if (!LocalMode && !ComCarrier())
-    LogCarrierLoss();
+  if (!LocalMode && !ComCarrier()) LogCarrierLoss();
 }
 
 void ShowStatusBar() {
@@ -168,8 +162,7 @@ void ShowStatusBar() {
   std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
   // A name too long to centre under the caption starts at the left edge.
   int nameColumn = 11 - static_cast<int>(name.size() / 2);
-  if (nameColumn < 1)
-    nameColumn = 1;
+  if (nameColumn < 1) nameColumn = 1;
   std::string minutes = MinutesLeftText + "  ";
   std::string baud = BaudText();
   ConsolePutAt(nameColumn, 25, BarYellow, name);

@@ -59,16 +59,14 @@ void RunAnsiCheck() {
   SendText(EscPrefix + "0m" + yes);
   SendText("[N]o - Abort the game and go back to the board");
   WaitForKey("YN");
-  if (LastKey == "N")
-    EndSession();
+  if (LastKey == "N") EndSession();
 }
 
 [[noreturn]] void EndVisit() {
   SendText(EscPrefix + "22;4H" + EscPrefix + "1;33;47mWould you like to see");
   SendText(" the High Scores? [Y/N]" + std::string(29, ' '));
   WaitForKey("YN");
-  if (LastKey == "Y")
-    ShowHighScores();
+  if (LastKey == "Y") ShowHighScores();
   ShowFarewell();
   EndSession();
 }
@@ -84,8 +82,7 @@ bool PlayOneGame() {
   GameState.ScoreText = GameState.SavedScoreText;
   FormatThousands(GameState.ScoreText);
   ShowUserInfo();
-  if (PlayGame() == GameEnd::Quit)
-    return false;
+  if (PlayGame() == GameEnd::Quit) return false;
   StoreScore();
   MakeUpDays();
   GameState.SavedScoreText = GameState.ScoreText;
@@ -111,11 +108,9 @@ bool PlayOneGame() {
                  "22;4HAlready Played for Today. Taking you Straight to Make-Up Days.");
         Delay(500);
         MakeUpDays();
-        if (LastKey == "Q")
-          EndVisit();
+        if (LastKey == "Q") EndVisit();
       }
-      if (!PlayOneGame())
-        EndVisit();
+      if (!PlayOneGame()) EndVisit();
     }
   }
 }
@@ -140,18 +135,15 @@ void RunDoor(int argc, char** argv) {
   ComInstallExitHandler();
   InitOutput();
   NodeText = argc > 1 ? argv[1] : "";
-  if (NodeText.empty())
-    NodeText = "1";
+  if (NodeText.empty()) NodeText = "1";
   long long node = NumberOf(NodeText);
-  if (node < 1 || node > 9)
-    RefuseNodeNumber();
+  if (node < 1 || node > 9) RefuseNodeNumber();
   LoadNodeConfig();
   ComputeEndMinute();
   AdmitPlayer();
   BuildCellTable();
   WarnedThree = WarnedTwo = WarnedOne = false;
   BoardShown = false;
-  if (CallerInfo.AnsiFlag == "0")
-    RunAnsiCheck();
+  if (CallerInfo.AnsiFlag == "0") RunAnsiCheck();
   RunMainMenu();
 }

@@ -43,11 +43,9 @@ void ScreenModel::Clear(std::uint8_t attribute) {
 }
 
 void ScreenModel::PutAt(int column, int row, std::uint8_t attribute, std::string_view text) {
-  if (row < 1 || row > ScreenRows)
-    return;
+  if (row < 1 || row > ScreenRows) return;
   for (char character : text) {
-    if (column > ScreenColumns)
-      break;
+    if (column > ScreenColumns) break;
     if (column >= 1) {
       cells_[static_cast<std::size_t>((row - 1) * ScreenColumns + (column - 1))] =
           ScreenCell{static_cast<std::uint8_t>(character), attribute};
@@ -78,8 +76,7 @@ void ScreenModel::Feed(std::string_view bytes) {
           continue;
         }
         if (byte >= 0x40 && byte <= 0x7E) {
-          if (parameters_.size() < MaxSequenceLength)
-            RunSequence(static_cast<char>(byte));
+          if (parameters_.size() < MaxSequenceLength) RunSequence(static_cast<char>(byte));
           state_ = ParseState::Ground;
           continue;
         }
@@ -97,8 +94,7 @@ void ScreenModel::Feed(std::string_view bytes) {
         ++bells_;
         break;
       case '\b':
-        if (column_ > 1)
-          --column_;
+        if (column_ > 1) --column_;
         break;
       case '\t':
         column_ = std::min(ScreenColumns, (column_ - 1) / 8 * 8 + 9);
@@ -147,8 +143,7 @@ int ScreenModel::Parameter(int index, int fallback) const {
   std::size_t start = 0;
   for (int i = 0; i < index; ++i) {
     start = parameters_.find(';', start);
-    if (start == std::string::npos)
-      return fallback;
+    if (start == std::string::npos) return fallback;
     ++start;
   }
   int value = 0;
@@ -213,8 +208,7 @@ void ScreenModel::RunSequence(char final) {
     case 'h':
     case 'l':
       // Line wrap is mode 7, with or without a private marker ("?" or "=").
-      if (Parameter(0, 0) == 7)
-        wrap_ = final == 'h';
+      if (Parameter(0, 0) == 7) wrap_ = final == 'h';
       break;
     default:
       break;
@@ -262,8 +256,7 @@ void ScreenModel::SelectGraphicRendition() {
       background = PcColourOfAnsi[code - 100];
     }
     attribute_ = MakeAttribute(foreground, background, blink);
-    if (end == std::string::npos)
-      break;
+    if (end == std::string::npos) break;
     start = end + 1;
   }
 }

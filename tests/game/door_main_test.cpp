@@ -66,7 +66,7 @@ TEST_F(DoorMainTest, NodeOutsideOneToNineIsRefusedOnTheLocalScreen) {
     ASSERT_TRUE(end.has_value()) << node;
     EXPECT_EQ(*end, 0);
     const ScreenModel& local = ConsoleScreen();
-    EXPECT_EQ(local.RowText(1, 1, 76), InvalidNodeMessage) << node;
+    EXPECT_EQ(local.RowText(1, 1, 75), InvalidNodeMessage) << node;
     EXPECT_EQ(local.Cell(1, 1).Attribute, MakeAttribute(15, 0));
     EXPECT_EQ(local.BellCount(), 2);
     EXPECT_EQ(SimElapsedMs(), 100);  // the pause between the two bells
@@ -131,9 +131,9 @@ TEST_F(DoorMainTest, QuitAsksAboutTheHighScoresAndEnds) {
   std::string bytes = SimConsoleBytes();
   ScreenModel question;
   question.Feed(bytes);
-  EXPECT_EQ(question.RowText(22, 4, 46), "Would you like to see the High Scores? [Y/N]");
+  EXPECT_EQ(question.RowText(22, 4, 47), "Would you like to see the High Scores? [Y/N]");
   EXPECT_EQ(question.Cell(4, 22).Attribute, MakeAttribute(14, 7));
-  EXPECT_EQ(question.RowText(22, 47, 75), std::string(29, ' '));
+  EXPECT_EQ(question.RowText(22, 48, 76), std::string(29, ' '));
 }
 
 TEST_F(DoorMainTest, BlackAndWhiteCallerMeetsTheAnsiCheck) {
@@ -166,7 +166,7 @@ TEST_F(DoorMainTest, AnsiCheckAnsweredYesGoesToTheMenu) {
 }
 
 TEST_F(DoorMainTest, ColourCallerNeverSeesTheAnsiCheck) {
-  for (const char* flag : {"1", "", "G", "00"}) {
+  for (const char* flag : {"1", "", "G", "2"}) {
     StartSimulation(1994, 3, 5, 14, 5, 0);
     WriteNode("1", flag);
     RunToPrompt({"1"});
@@ -185,21 +185,19 @@ TEST_F(DoorMainTest, UserInfoCentresTheNameAndRightAlignsTheScore) {
   StartSimulation();
   InitOutput();
   LocalMode = true;
-  CallerInfo.FirstName = "MARGARETHE";
-  CallerInfo.LastName = "VONDERSCHULENBURG";  // 28 characters with the blank: not cut
+  CallerInfo.FirstName = "BARTHOLOMEW";
+  CallerInfo.LastName = "SIMPSON";  // 19 characters with the blank: wider than the box, not cut
   GameState.TurnNumber = 4;
   GameState.ScoreText = "1,234,567";
   MinutesLeftText = "42";
   ShowUserInfo();
   ScreenModel caller = SimCallerScreen();
-  std::string name = "MARGARETHE VONDERSCHULENBURG";
-  int column = 68 - static_cast<int>(name.size() / 2);
-  EXPECT_EQ(caller.RowText(5, column, column + 27), name);
-  EXPECT_EQ(caller.Cell(column, 5).Attribute, MakeAttribute(14, 7));
+  EXPECT_EQ(caller.RowText(5, 59, 77), "BARTHOLOMEW SIMPSON");
+  EXPECT_EQ(caller.Cell(59, 5).Attribute, MakeAttribute(14, 7));
   EXPECT_EQ(caller.RowText(6, 73, 74), "42");
-  EXPECT_EQ(caller.RowText(7, 73, 73), "3");  // Turns Used
-  EXPECT_EQ(caller.RowText(8, 73, 73), "7");  // Turns Left
-  EXPECT_EQ(caller.RowText(11, 60, 76), "      1,234,567  ");
+  EXPECT_EQ(caller.RowText(7, 73, 73), "3");                   // Turns Used
+  EXPECT_EQ(caller.RowText(8, 73, 73), "7");                   // Turns Left
+  EXPECT_EQ(caller.RowText(11, 60, 76), "       1,234,567 ");  // ends in column 75
   EXPECT_EQ(caller.Cell(60, 11).Attribute, MakeAttribute(14, 1));
   EXPECT_EQ(caller.Cell(76, 11).Attribute, MakeAttribute(14, 1));
 }

@@ -86,10 +86,8 @@ bool SimKeyWaiting() {
 }
 
 std::uint8_t SimReadKey() {
-  if (Sim.Keys.empty())
-    throw SimStall("a key is read and no script types one");
-  if (Sim.Keys.front().AtMs > Sim.NowMs)
-    Sim.NowMs = Sim.Keys.front().AtMs;
+  if (Sim.Keys.empty()) throw SimStall("a key is read and no script types one");
+  if (Sim.Keys.front().AtMs > Sim.NowMs) Sim.NowMs = Sim.Keys.front().AtMs;
   std::uint8_t key = Sim.Keys.front().Key;
   Sim.Keys.pop_front();
   return key;
@@ -101,8 +99,7 @@ void SimSoundOn(unsigned hertz) {
 }
 
 void SimSoundOff() {
-  if (Sim.SoundingHertz)
-    Sim.Tones.push_back({*Sim.SoundingHertz, Sim.SoundStartMs, Sim.NowMs});
+  if (Sim.SoundingHertz) Sim.Tones.push_back({*Sim.SoundingHertz, Sim.SoundStartMs, Sim.NowMs});
   Sim.SoundingHertz.reset();
 }
 
@@ -126,11 +123,10 @@ void SimDelay(unsigned milliseconds) {
 
 // A halt sleeps until the next key arrives or the next second begins, whichever is first.
 void SimHalt() {
-  if (SimKeyWaiting())
-    return;
+  if (SimKeyWaiting()) return;
+  if (Sim.StopWhenIdle && Sim.Keys.empty()) throw SimIdle{};
   std::int64_t next = (Sim.NowMs / 1000 + 1) * 1000;
-  if (!Sim.Keys.empty() && Sim.Keys.front().AtMs < next)
-    next = Sim.Keys.front().AtMs;
+  if (!Sim.Keys.empty() && Sim.Keys.front().AtMs < next) next = Sim.Keys.front().AtMs;
   Sim.NowMs = next;
   CheckStall();
 }
@@ -179,8 +175,7 @@ void TypeKeys(std::string_view keys) {
 void TypeKeysAfter(std::int64_t milliseconds, std::string_view keys) {
   // Keys arrive in script order: a later script never overtakes an earlier one.
   std::int64_t at = Sim.NowMs + milliseconds;
-  if (!Sim.Keys.empty() && Sim.Keys.back().AtMs > at)
-    at = Sim.Keys.back().AtMs;
+  if (!Sim.Keys.empty() && Sim.Keys.back().AtMs > at) at = Sim.Keys.back().AtMs;
   ScriptKeys(at, keys);
 }
 
@@ -220,8 +215,7 @@ std::optional<int> RunUntilEnd(const std::function<void()>& procedure) {
     ADD_FAILURE() << stall.what();
     return std::nullopt;
   }
-  if (returned)
-    return std::nullopt;
+  if (returned) return std::nullopt;
   return code;
 }
 
