@@ -1,0 +1,247 @@
+// The node configuration file and the door's start-up on it: the five lines into NodeConfig
+// whatever their line ends, the file named by the node character for character, the report of
+// a missing file, the caller's drop file and local mode, and the choice of port and rate.
+#include "comm/node_config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "door/drop_file.h"
+#include "door/terminal_output.h"
+#include "platform/platform.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sim_platform.h"
+
+namespace {
+
+std::string Describe(const NodeConfigFields& config) {
+  return "port [" + config.PortName + "] rate [" + config.LockedRate + "] type [" + config.BbsType +
+         "] drop [" + config.DropFilePath + "] ansi [" + config.AnsiBulletinPath + "] ascii [" +
+         config.AsciiBulletinPath + "]";
+}
+
+// A dorinfo1.def of a caller at the speed given.
+std::string Dorinfo(const std::string& speedLine) {
+  return "BBS\nSYSOP\nNAME\nCOM1\n" + speedLine + "\n0\nJOHN\nDOE\nTOWN\n1\n100\n45\n";
+}
+
+class NodeConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartSimulation();
+    InitOutput();
+    NodeText = "1";
+  }
+
+  // Runs the start-up; the program must go on.
+  void Load() { EXPECT_EQ(RunUntilEnd(LoadNodeConfig), std::nullopt) << "start-up ended"; }
+
+  static std::string RowText(int row) {
+    std::string text = ConsoleScreen().RowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  void ExpectMissingConfigReport(const std::string& fileName) {
+    EXPECT_EQ(RowText(1), "Error #1...\"" + fileName + "\" bad or missing! Please check");
+    EXPECT_EQ(RowText(2),
+              "for " + fileName + " in the current path and/or run \"Tolvset.exe\" first.");
+    EXPECT_EQ(RowText(3), "");
+    EXPECT_EQ(ConsoleScreen().Cell(1, 1).Attribute, MakeAttribute(15, 0));
+    EXPECT_EQ(ConsoleScreen().Cell(1, 2).Attribute, MakeAttribute(15, 0));
+    // The screen was cleared in light magenta.
+    EXPECT_EQ(ConsoleScreen().Cell(80, 25).Attribute, MakeAttribute(13, 0));
+    const std::vector<SimTone>& tones = SimTones();
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_EQ(tones[0].Hertz, 1800u);
+    EXPECT_EQ(tones[0].EndMs - tones[0].StartMs, 75);
+    EXPECT_EQ(tones[1].Hertz, 1400u);
+    EXPECT_EQ(tones[1].StartMs, tones[0].EndMs);
+    EXPECT_EQ(tones[1].EndMs - tones[1].StartMs, 75);
+    // Nothing was read past the configuration file.
+    EXPECT_EQ(Describe(NodeConfig), Describe(NodeConfigFields()));
+    EXPECT_EQ(CallerInfo.SpeedText, "");
+    EXPECT_EQ(SimConsoleBytes(), "");
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(NodeConfigTest, ReadsTheFiveLinesWhateverTheirEnds) {
+  dir_.WriteFile("node1/DORINFO1.DEF", Dorinfo("2400 BAUD,N,8,1"));
+  const NodeConfigFields expected = {"COM2",       "NO",        "1", "node1\\dorinfo1.def",
+                                     "DaDave.ans", "DaDave.asc"};
+  const std::pair<const char*, std::string> files[] = {
+      {"CR LF", "COM2\r\nNO\r\n1 node1\\dorinfo1.def\r\nDaDave.ans\r\nDaDave.asc\r\n"},
+      {"LF", "COM2\nNO\n1 node1\\dorinfo1.def\nDaDave.ans\nDaDave.asc\n"},
+      {"CR", "COM2\rNO\r1 node1\\dorinfo1.def\rDaDave.ans\rDaDave.asc\r"},
+      {"mixed", "COM2\r\nNO\n1 node1\\dorinfo1.def\rDaDave.ans\r\nDaDave.asc"},
+      {"Ctrl-Z after the end",
+       "COM2\nNO\n1 node1\\dorinfo1.def\nDaDave.ans\nDaDave.asc\n\x1a"
+       "COM4"},
+  };
+  for (const auto& [name, content] : files) {
+    ResetDoorState();
+    InitOutput();
+    NodeText = "1";
+    dir_.WriteFile("tolvex1.cfg", content);
+    Load();
+    EXPECT_EQ(Describe(NodeConfig), Describe(expected)) << name;
+    // The drop file was found through the configured path and read.
+    EXPECT_EQ(CallerInfo.FirstName, "JOHN") << name;
+    EXPECT_EQ(CallerInfo.SpeedText, "2400") << name;
+    EXPECT_FALSE(LocalMode) << name;
+  }
+}
+
+TEST_F(NodeConfigTest, KeepsTheFieldsCharactersAndLeavesMissingLinesEmpty) {
+  struct Case {
+    const char* Name;
+    std::string Content;
+    NodeConfigFields Expected;
+  };
+  const std::string longPath = "C:\\" + std::string(60, 'D') + "\\door.sys";
+  const Case cases[] = {
+      {"two lines", "COM1\r\n19200\r\n", {"COM1", "19200", "", "", "", ""}},
+      {"overlong fields",
+       "COM12\n384001\n8 " + longPath + "\n" + longPath + "\n" + longPath + "\n",
+       {"COM1", "38400", "8", longPath.substr(0, 50), longPath.substr(0, 50),
+        longPath.substr(0, 50)}},
+      {"type and path without a blank",
+       "COM3\nNO\n8x:\\bbs\\\n",
+       {"COM3", "NO", "8", ":\\bbs\\", "", ""}},
+      {"a Ctrl-Z in the middle",
+       "COM1\r\nNO\x1a\r\n8 c:\\x\r\nA\r\nB\r\n",
+       {"COM1", "NO", "", "", "", ""}},
+      {"empty file", "", {}},
+      {"binary garbage",
+       std::string("\0\xff\x1b[2J\r\xfe\n\x80", 10),
+       {std::string("\0\xff\x1b[", 4), "\xfe", "\x80", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    ResetDoorState();
+    InitOutput();
+    NodeText = "1";
+    dir_.WriteFile("tolvex1.cfg", c.Content);
+    Load();
+    EXPECT_EQ(Describe(NodeConfig), Describe(c.Expected)) << c.Name;
+    // None of these names a drop file type, so none is opened and nothing is shown.
+    EXPECT_TRUE(SimTones().empty()) << c.Name;
+  }
+}
+
+TEST_F(NodeConfigTest, OpensTheFileNamedByTheNodeCharacterForCharacter) {
+  dir_.WriteFile("tolvex3.cfg", "COM3\r\nNO\r\n");
+  dir_.WriteFile("tolvex01.cfg", "COM4\r\nNO\r\n");
+  dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n");
+
+  NodeText = "3";
+  Load();
+  EXPECT_EQ(NodeConfig.PortName, "COM3");
+
+  ResetDoorState();
+  NodeText = "01";
+  Load();
+  EXPECT_EQ(NodeConfig.PortName, "COM4");
+}
+
+TEST_F(NodeConfigTest, AMissingFileIsReportedAndEndsTheProgram) {
+  // The node 1 file exists, but not that of node 01; the door's own name is not looked up in
+  // other letter cases either.
+  dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n");
+  dir_.WriteFile("TOLVEX2.CFG", "COM2\r\nNO\r\n");
+  const std::pair<const char*, const char*> nodes[] = {{"01", "Tolvex01.cfg"},
+                                                       {"2", "Tolvex2.cfg"}};
+  for (const auto& [node, fileName] : nodes) {
+    StartSimulation();
+    InitOutput();
+    NodeText = node;
+    EXPECT_EQ(RunUntilEnd(LoadNodeConfig), 0) << node;
+    ExpectMissingConfigReport(fileName);
+  }
+}
+
+TEST_F(NodeConfigTest, ADirectoryInPlaceOfTheFileIsReportedAsMissing) {
+  std::filesystem::create_directory(dir_.Path() / "tolvex1.cfg");
+  EXPECT_EQ(RunUntilEnd(LoadNodeConfig), 0);
+  ExpectMissingConfigReport("Tolvex1.cfg");
+}
+
+TEST_F(NodeConfigTest, AMissingDropFileIsReportedAfterTheConfiguration) {
+  dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n6 C:\\WC\\door.sys\r\n");
+  EXPECT_EQ(RunUntilEnd(LoadNodeConfig), 0);
+  EXPECT_EQ(NodeConfig.DropFilePath, "C:\\WC\\door.sys");
+  EXPECT_EQ(RowText(1), "Error #2 - C:\\WC\\door.sys invalid or missing.");
+  EXPECT_EQ(RowText(2), "Please check path given in Tolvset.exe");
+  EXPECT_EQ(SimTones().size(), 2u);
+}
+
+TEST_F(NodeConfigTest, ALocalSpeedSetsLocalMode) {
+  const std::pair<const char*, bool> speeds[] = {{"0 BAUD,N,8,1", true},
+                                                 {"0 BA", true},
+                                                 {"2400 BAUD,N,8,1", false},
+                                                 {"0 baud", false},
+                                                 {"", false}};
+  for (const auto& [speed, local] : speeds) {
+    ResetDoorState();
+    InitOutput();
+    NodeText = "1";
+    dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
+    dir_.WriteFile("dorinfo1.def", Dorinfo(speed));
+    Load();
+    EXPECT_EQ(LocalMode, local) << speed;
+  }
+}
+
+TEST(ChoosePortTest, OpensOnlyTheFourPortsNamedExactly) {
+  const std::pair<const char*, std::uint16_t> cases[] = {
+      {"COM1", 1}, {"COM2", 2}, {"COM3", 3}, {"COM4", 4}, {"com2", 0},
+      {"COM5", 0}, {"COM0", 0}, {"COM", 0},  {"", 0},     {"COM2 ", 0},
+  };
+  for (const auto& [name, port] : cases) {
+    EXPECT_EQ(ChoosePort(name), port) << name;
+  }
+}
+
+TEST(ChoosePortRateTest, TakesALockedRateOrTheCallersSpeed) {
+  struct Case {
+    const char* Locked;
+    const char* Speed;
+    std::optional<std::uint16_t> Rate;
+  };
+  const Case cases[] = {
+      {"1200", "2400", 1200},
+      {"2400", "", 2400},
+      {"4800", "", 4800},
+      {"9600", "1440", 9600},
+      {"19200", "", 19200},
+      {"38400", "2400", 38400},
+      // Not locked: the caller's speed, its first four digits widened for the usual rates
+      // above 9999.
+      {"NO", "2400", 2400},
+      {"NO", "1200", 1200},
+      {"NO", " 300", 300},
+      {"NO", "9600", 9600},
+      {"NO", "1920", 19200},
+      {"NO", "1440", 14400},
+      {"NO", "2880", 28800},
+      {"NO", "3360", 33600},
+      {"NO", "3840", 38400},
+      {"NO", "5760", 57600},
+      // No number: 0, which the driver raises to its lowest rate.
+      {"NO", "0 BA", 0},
+      {"NO", "", 0},
+      {"NO", "Loca", 0},
+      {"NO", "-300", 0},
+      // Anything else leaves the rate as the BBS set it.
+      {"57600", "2400", std::nullopt},
+      {"", "2400", std::nullopt},
+      {"no", "2400", std::nullopt},
+      {"9600 ", "2400", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChoosePortRate(c.Locked, c.Speed), c.Rate) << c.Locked << " / " << c.Speed;
+  }
+}
+
+}  // namespace
