@@ -43,8 +43,9 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
   if (error)
     return std::nullopt;
   std::optional<std::string> found;
-  for (const auto& entry : entries) {
-    std::string candidate = entry.path().filename().string();
+  // Stepping with an error code: a folder that fails half-way gives what was seen, not a throw.
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    std::string candidate = entries->path().filename().string();
     if (SameNameIgnoringCase(candidate, name) && (!found || candidate < *found))
       found = candidate;
   }
