@@ -57,8 +57,7 @@ std::uint16_t RateOfSpeed(std::string_view speedText) {
 std::uint16_t ChoosePort(std::string_view portName) {
   constexpr std::string_view Names[] = {"COM1", "COM2", "COM3", "COM4"};
   for (std::uint16_t port = 1; port <= 4; ++port) {
-    if (portName == Names[port - 1])
-      return port;
+    if (portName == Names[port - 1]) return port;
   }
   return 0;
 }
@@ -69,19 +68,16 @@ std::optional<std::uint16_t> ChoosePortRate(std::string_view lockedRate,
       {"1200", 1200}, {"2400", 2400},   {"4800", 4800},
       {"9600", 9600}, {"19200", 19200}, {"38400", 38400}};
   for (const auto& [text, rate] : Locked) {
-    if (lockedRate == text)
-      return rate;
+    if (lockedRate == text) return rate;
   }
-  if (lockedRate == "NO")
-    return RateOfSpeed(speedText);
+  if (lockedRate == "NO") return RateOfSpeed(speedText);
   return std::nullopt;
 }
 
 void LoadNodeConfig() {
   // The door's own file: its name is opened as written, in the current directory only.
   std::optional<std::string> text = ReadWholeFile("tolvex" + NodeText + ".cfg");
-  if (!text)
-    ReportMissingConfig();
+  if (!text) ReportMissingConfig();
   const std::vector<std::string> lines = SplitTextLines(*text);
   NodeConfig.PortName = CharactersOf(LineAt(lines, 1), 1, 4);
   NodeConfig.LockedRate = CharactersOf(LineAt(lines, 2), 1, 5);

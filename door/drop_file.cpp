@@ -63,8 +63,7 @@ void SplitFieldName(std::string field) {
   std::size_t pair = field.find("  ");
   CallerInfo.FirstName.clear();
   CallerInfo.LastName.clear();
-  if (blank == std::string::npos)
-    return;
+  if (blank == std::string::npos) return;
   CallerInfo.FirstName = field.substr(0, blank);
   if (pair != std::string::npos && pair > blank)
     CallerInfo.LastName = field.substr(blank + 1, pair - blank - 1);
@@ -79,8 +78,7 @@ void ReadDorinfo(const Lines& lines) {
 }
 
 void MarkLocalSpeed(std::string& speed, std::string_view localText) {
-  if (speed == localText)
-    speed = "0 BA";
+  if (speed == localText) speed = "0 BA";
 }
 
 // PCBoard's callers get half an hour, whatever their time on the board.
@@ -93,8 +91,7 @@ void ReadPcBoard12(const std::string& record) {
   MarkLocalSpeed(CallerInfo.SpeedText, "Loca");
   SplitFieldName(CharactersOf(record, 15, 39));
   CallerInfo.AnsiFlag = CharactersOf(record, 57, 58);
-  if (CallerInfo.AnsiFlag == "-1")
-    CallerInfo.AnsiFlag = "1";
+  if (CallerInfo.AnsiFlag == "-1") CallerInfo.AnsiFlag = "1";
   CallerInfo.TimeAllowedText = PcBoardMinutes;
 }
 
@@ -115,8 +112,7 @@ void ReadCallinfo(const Lines& lines) {
     CallerInfo.SpeedText = Speeds[code[0] - '0'];
   CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 5), 1, 4);
   CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 6), 1, 10);
-  if (CharactersOf(LineAt(lines, 28), 1, 6) == "LOCAL")
-    CallerInfo.SpeedText = "0 BA";
+  if (CharactersOf(LineAt(lines, 28), 1, 6) == "LOCAL") CallerInfo.SpeedText = "0 BA";
 }
 
 void ReadSfDoors(const Lines& lines) {
@@ -158,19 +154,16 @@ void ReadChain(const Lines& lines) {
   bool local = LineAt(lines, 15) == "0";
   CallerInfo.TimeAllowedText = MinutesOfSeconds(LineAt(lines, 16));
   CallerInfo.SpeedText = CharactersOf(LineAt(lines, 20), 1, 4);
-  if (local)
-    CallerInfo.SpeedText = "0 BA";
+  if (local) CallerInfo.SpeedText = "0 BA";
 }
 
 }  // namespace
 
 void ReadDropFile() {
   const std::string& type = NodeConfig.BbsType;
-  if (type.size() != 1 || type[0] < '1' || type[0] > '7')
-    return;
+  if (type.size() != 1 || type[0] < '1' || type[0] > '7') return;
   std::optional<std::string> content = ReadWholeFile(ResolveDosPath(NodeConfig.DropFilePath));
-  if (!content)
-    ReportMissingDropFile();
+  if (!content) ReportMissingDropFile();
   // Types 2 and 3 are binary records; the others are text.
   switch (type[0]) {
     case '1':

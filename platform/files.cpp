@@ -40,14 +40,12 @@ bool EntryExists(const std::string& path) {
 std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
   std::error_code error;
   std::filesystem::directory_iterator entries(folder, error);
-  if (error)
-    return std::nullopt;
+  if (error) return std::nullopt;
   std::optional<std::string> found;
   // Stepping with an error code: a folder that fails half-way gives what was seen, not a throw.
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
     std::string candidate = entries->path().filename().string();
-    if (SameNameIgnoringCase(candidate, name) && (!found || candidate < *found))
-      found = candidate;
+    if (SameNameIgnoringCase(candidate, name) && (!found || candidate < *found)) found = candidate;
   }
   return found;
 }
@@ -77,11 +75,9 @@ std::string ResolveDosPath(std::string_view path) {
           lost = true;
       }
     }
-    if (!first)
-      resolved += '/';
+    if (!first) resolved += '/';
     resolved += name;
-    if (end == std::string::npos)
-      break;
+    if (end == std::string::npos) break;
     start = end + 1;
   }
   return resolved;
@@ -90,8 +86,7 @@ std::string ResolveDosPath(std::string_view path) {
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; it is refused below.
   int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0)
-    return std::nullopt;
+  if (descriptor < 0) return std::nullopt;
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     int reason = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
@@ -104,11 +99,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   while (content.size() < MaxFileBytes) {
     std::size_t wanted = std::min(sizeof buffer, MaxFileBytes - content.size());
     ssize_t got = read(descriptor, buffer, wanted);
-    if (got < 0 && errno == EINTR)
-      continue;
+    if (got < 0 && errno == EINTR) continue;
     // A read error counts as the end of the file: what was read so far is the content.
-    if (got <= 0)
-      break;
+    if (got <= 0) break;
     content.append(buffer, static_cast<std::size_t>(got));
   }
   close(descriptor);
@@ -126,16 +119,13 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
       lines.push_back(line);
       line.clear();
       lineOpen = false;
-      if (character == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-        ++i;
+      if (character == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       continue;
     }
-    if (line.size() < MaxTextLength)
-      line += character;
+    if (line.size() < MaxTextLength) line += character;
     lineOpen = true;
   }
-  if (lineOpen)
-    lines.push_back(line);
+  if (lineOpen) lines.push_back(line);
   return lines;
 }
 
@@ -144,8 +134,7 @@ std::string LineAt(const std::vector<std::string>& lines, std::size_t n) {
 }
 
 std::string CharactersOf(std::string_view text, std::size_t first, std::size_t last) {
-  if (first < 1 || first > text.size() || last < first)
-    return {};
+  if (first < 1 || first > text.size() || last < first) return {};
   return std::string(text.substr(first - 1, last - first + 1));
 }
 
@@ -157,20 +146,17 @@ long long NumberOf(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == text.size())
-    return 0;
+  if (i == text.size()) return 0;
   // The magnitude is gathered unsigned and held at the limit of its sign, so that no run of
   // digits can overflow.
   const unsigned long long limit =
       negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
   unsigned long long magnitude = 0;
   for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9')
-      return 0;
+    if (text[i] < '0' || text[i] > '9') return 0;
     unsigned digit = static_cast<unsigned>(text[i] - '0');
     magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
   }
-  if (!negative)
-    return static_cast<long long>(magnitude);
+  if (!negative) return static_cast<long long>(magnitude);
   return magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
 }
