@@ -2,6 +2,9 @@
 // of the visit.
 #include "game/door_main.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "comm/com_port.h"
 #include "comm/node_config.h"
 #include "door/caller_input.h"
@@ -36,7 +39,11 @@ void ComputeEndMinute() {
   GetClockTexts(hhmm);
   long long hour = NumberOf(hhmm.substr(0, 2));
   long long minute = NumberOf(hhmm.substr(2, 2));
-  TimeAllowed = static_cast<std::int16_t>(NumberOf(CallerInfo.TimeAllowedText));
+  // A drop file may grant more minutes than 16 bits hold; wrapping round would turn a long
+  // stay into none at all, so the allowance stops where EndMinute still fits.
+  long long allowed = NumberOf(CallerInfo.TimeAllowedText);
+  long long latest = INT16_MAX - (hour * 60 + minute);
+  TimeAllowed = static_cast<std::int16_t>(std::clamp<long long>(allowed, INT16_MIN, latest));
   EndMinute = static_cast<std::int16_t>(hour * 60 + minute + TimeAllowed);
 }
 

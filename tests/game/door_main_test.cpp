@@ -97,15 +97,19 @@ TEST_F(DoorMainTest, NodeZeroOneLooksForItsOwnFileName) {
 
 TEST_F(DoorMainTest, MenuShowsTheBoardAndIgnoresOtherKeys) {
   WriteNode("1");
-  TypeKeys("x7\r");
   RunToPrompt({"1"});
+  const std::string untouched = SimConsoleBytes();
   ScreenModel caller = SimCallerScreen();
   EXPECT_EQ(caller.RowText(22, 4, 57), "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit");
-  // The keys left no trace: the board is all the caller got.
-  EXPECT_EQ(SimConsoleBytes().find('x'), std::string::npos);
-  // The sysop's status bar names the caller.
+  // The sysop's status bar names the caller and counts the minutes down from 60.
   EXPECT_EQ(ConsoleScreen().RowText(25, 6, 15), "JOHN SMITH");
   EXPECT_EQ(ConsoleScreen().RowText(25, 42, 43), "58");
+
+  // Keys that the menu does not take leave no trace at all.
+  StartSimulation(1994, 3, 5, 14, 5, 0);
+  TypeKeys(std::string("x7\r\x1b[A\0\x48 ", 9));
+  RunToPrompt({"1"});
+  EXPECT_EQ(SimConsoleBytes(), untouched);
 }
 
 TEST_F(DoorMainTest, InstructionsAndBackToTheBoard) {
@@ -179,6 +183,23 @@ TEST_F(DoorMainTest, EndMinuteIsNotReducedModuloADay) {
   WriteNode("1", "1", "30");
   RunToPrompt({"1"});
   EXPECT_EQ(EndMinute, 1460);
+}
+
+TEST_F(DoorMainTest, AllowanceBeyondSixteenBitsStillLeavesTheCallerTime) {
+  // chain.txt gives seconds, and 9999999 of them are 166666 minutes.
+  dir_.WriteFile("tolvex1.cfg",
+                 ScratchDir::DosLines({"COM1", "NO", "7 chain.txt", "DaDave.ans", "DaDave.asc"}));
+  std::vector<std::string> chain(20, "");
+  chain[1] = "JOHN SMITH";
+  chain[13] = "1";
+  chain[14] = "0";
+  chain[15] = "9999999.00";
+  std::string text;
+  for (const std::string& line : chain) text += line + "\n";
+  dir_.WriteFile("chain.txt", text);
+  RunToPrompt({"1"});
+  EXPECT_EQ(EndMinute, INT16_MAX);
+  EXPECT_GT(std::stoi(MinutesLeftText), 30000);
 }
 
 TEST_F(DoorMainTest, UserInfoCentresTheNameAndRightAlignsTheScore) {
