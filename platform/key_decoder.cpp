@@ -1,0 +1,282 @@
+// The key decoder: a state machine over the bytes of an xterm-like terminal (and the Linux
+// console's own function keys) that gives the PC's keys.
+#include "platform/key_decoder.h"
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr std::uint8_t Escape = 0x1B;
+constexpr std::uint8_t Delete = 0x7F;
+constexpr std::uint8_t Backspace = 0x08;
+// Longer parameters than this belong to no key; the sequence is still swallowed to its end.
+constexpr std::size_t MaxParameterLength = 16;
+
+// PC scan codes of the extended keys.
+constexpr int ScanAltBackspace = 14;
+constexpr int ScanShiftTab = 15;
+constexpr int ScanAltO = 24;
+constexpr int ScanCtrlSpace = 3;  // Ctrl-@ gives 0 and then 3 on the PC
+constexpr int ScanF1 = 59;
+constexpr int ScanF6 = 64;
+constexpr int ScanHome = 71;
+constexpr int ScanUp = 72;
+constexpr int ScanPageUp = 73;
+constexpr int ScanLeft = 75;
+constexpr int ScanCentre = 76;
+constexpr int ScanRight = 77;
+constexpr int ScanEnd = 79;
+constexpr int ScanDown = 80;
+constexpr int ScanPageDown = 81;
+constexpr int ScanInsert = 82;
+constexpr int ScanDelete = 83;
+constexpr int ScanF11 = 133;
+constexpr int ScanF12 = 134;
+constexpr int ScanAltDigitOne = 120;  // Alt-1 to Alt-9 are 120 to 128, Alt-0 is 129
+constexpr int ScanAltMinus = 130;
+constexpr int ScanAltEquals = 131;
+
+// Scan code of the key of each letter a to z, which Alt sends with the 0.
+constexpr int LetterScanCode[26] = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a to m
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n to z
+};
+
+// The key that ESC followed by a printable character stands for (Alt held), or 0 for none.
+int AltScanCode(std::uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') return LetterScanCode[byte - 'a'];
+  if (byte >= 'A' && byte <= 'Z') return LetterScanCode[byte - 'A'];
+  if (byte >= '1' && byte <= '9') return ScanAltDigitOne + (byte - '1');
+  if (byte == '0') return ScanAltDigitOne + 9;
+  if (byte == '-') return ScanAltMinus;
+  if (byte == '=') return ScanAltEquals;
+  return 0;
+}
+
+// The key of a final letter of ESC[ or ESC O (the same letters in both forms), or 0.
+int CursorKeyScanCode(char final) {
+  switch (final) {
+    case 'A':
+      return ScanUp;
+    case 'B':
+      return ScanDown;
+    case 'C':
+      return ScanRight;
+    case 'D':
+      return ScanLeft;
+    case 'E':
+      return ScanCentre;
+    case 'H':
+      return ScanHome;
+    case 'F':
+      return ScanEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return ScanF1 + (final - 'P');
+    default:
+      return 0;
+  }
+}
+
+// The key of ESC[ n ~ (the VT220 editing and function keys), or 0.
+int TildeKeyScanCode(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return ScanHome;
+    case 2:
+      return ScanInsert;
+    case 3:
+      return ScanDelete;
+    case 4:
+    case 8:
+      return ScanEnd;
+    case 5:
+      return ScanPageUp;
+    case 6:
+      return ScanPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return ScanF1 + (number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return ScanF6 + (number - 17);
+    case 23:
+      return ScanF11;
+    case 24:
+      return ScanF12;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  for (char byte : bytes) TakeByte(static_cast<std::uint8_t>(byte));
+}
+
+std::uint8_t KeyDecoder::ReadKey() {
+  if (keys_.empty()) return 0;
+  std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::Timeout() {
+  if (state_ == State::Escape) {
+    keys_.push_back(Escape);
+  } else if (state_ == State::Ss3 && parameters_.empty()) {
+    // ESC O with nothing after it is Alt-O typed, not the start of a cursor key.
+    Extended(ScanAltO);
+  }
+  // Anything else half-received is dropped: its meaning is unknown.
+  state_ = State::Ground;
+}
+
+void KeyDecoder::Extended(int scanCode) {
+  keys_.push_back(0);
+  keys_.push_back(static_cast<std::uint8_t>(scanCode));
+}
+
+void KeyDecoder::TakeByte(std::uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      TakeGround(byte);
+      break;
+    case State::Escape:
+      TakeEscape(byte);
+      break;
+    case State::Csi:
+    case State::Ss3:
+      TakeCsi(byte);
+      break;
+    case State::CsiLinuxFunction:
+      // The Linux console sends F1 to F5 as ESC[[A to ESC[[E.
+      state_ = State::Ground;
+      if (byte >= 'A' && byte <= 'E')
+        Extended(ScanF1 + (byte - 'A'));
+      else if (byte < 0x20)
+        TakeGround(byte);
+      break;
+    case State::Utf8:
+      TakeUtf8(byte);
+      break;
+  }
+}
+
+void KeyDecoder::TakeGround(std::uint8_t byte) {
+  if (byte == Escape) {
+    state_ = State::Escape;
+  } else if (byte == Delete || byte == Backspace) {
+    keys_.push_back(Backspace);
+  } else if (byte == 0) {
+    Extended(ScanCtrlSpace);
+  } else if (byte < 0x80) {
+    keys_.push_back(byte);
+  } else if (byte >= 0xC2 && byte <= 0xDF) {
+    state_ = State::Utf8;
+    codePoint_ = byte & 0x1F;
+    continuationsLeft_ = 1;
+    minimumCodePoint_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    state_ = State::Utf8;
+    codePoint_ = byte & 0x0F;
+    continuationsLeft_ = 2;
+    minimumCodePoint_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    state_ = State::Utf8;
+    codePoint_ = byte & 0x07;
+    continuationsLeft_ = 3;
+    minimumCodePoint_ = 0x10000;
+  }
+  // Any other byte is no beginning of a UTF-8 character and is dropped.
+}
+
+void KeyDecoder::TakeEscape(std::uint8_t byte) {
+  state_ = State::Ground;
+  if (byte == '[') {
+    state_ = State::Csi;
+    parameters_.clear();
+  } else if (byte == 'O') {
+    state_ = State::Ss3;
+    parameters_.clear();
+  } else if (byte == Delete || byte == Backspace) {
+    Extended(ScanAltBackspace);
+  } else if (byte < 0x20) {
+    // ESC and then a control key (ESC ESC, ESC Enter): two keys pressed one after the other.
+    keys_.push_back(Escape);
+    TakeGround(byte);
+  } else if (int scanCode = AltScanCode(byte)) {
+    Extended(scanCode);
+  }
+  // Alt with any other character is no key of the PC: swallowed.
+}
+
+void KeyDecoder::TakeCsi(std::uint8_t byte) {
+  if (state_ == State::Csi && byte == '[' && parameters_.empty()) {
+    state_ = State::CsiLinuxFunction;
+    return;
+  }
+  if (byte >= 0x20 && byte <= 0x3F) {
+    if (parameters_.size() < MaxParameterLength + 1) parameters_ += static_cast<char>(byte);
+    return;
+  }
+  if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::Ground;
+    FinishCsi(static_cast<char>(byte));
+    return;
+  }
+  // A control byte breaks the sequence off and counts as itself.
+  state_ = State::Ground;
+  TakeGround(byte);
+}
+
+void KeyDecoder::FinishCsi(char final) {
+  // Replies and private sequences (ESC[?..., ESC[>...) and over-long ones are no keys.
+  if (parameters_.size() > MaxParameterLength) return;
+  for (char c : parameters_) {
+    if ((c < '0' || c > '9') && c != ';') return;
+  }
+  if (final == '~') {
+    int number = 0;
+    for (char c : parameters_) {
+      if (c == ';') break;
+      number = number * 10 + (c - '0');
+    }
+    if (int scanCode = TildeKeyScanCode(number)) Extended(scanCode);
+    return;
+  }
+  if (final == 'Z') {
+    Extended(ScanShiftTab);
+    return;
+  }
+  // A modifier parameter (ESC[1;5A for Ctrl-Up) gives the key itself: the PC's plain scan
+  // code is what the door knows.
+  if (int scanCode = CursorKeyScanCode(final)) Extended(scanCode);
+}
+
+void KeyDecoder::TakeUtf8(std::uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {
+    // The character broke off: it is dropped, and the byte starts afresh.
+    state_ = State::Ground;
+    TakeGround(byte);
+    return;
+  }
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+  if (--continuationsLeft_ > 0) return;
+  state_ = State::Ground;
+  bool valid = codePoint_ >= minimumCodePoint_ && codePoint_ <= 0x10FFFF &&
+               (codePoint_ < 0xD800 || codePoint_ > 0xDFFF);
+  if (!valid) return;
+  int character = UnicodeToCp437(codePoint_);
+  if (character >= 0) keys_.push_back(static_cast<std::uint8_t>(character));
+}
