@@ -4,7 +4,6 @@
 #include "platform/screen_model.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -14,6 +13,17 @@ constexpr int PcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint8_t Escape = 0x1B;
 // A sequence longer than this is not one the door or a terminal sends; it is dropped.
 constexpr std::size_t MaxSequenceLength = 64;
+
+// The value of one SGR field: decimal digits only, empty meaning 0, large values held at a
+// bound so that no number wraps round into a colour; -1 for a field of anything else.
+int SgrFieldValue(std::string_view field) {
+  int value = 0;
+  for (char digit : field) {
+    if (digit < '0' || digit > '9') return -1;
+    value = std::min(value * 10 + (digit - '0'), 9999);
+  }
+  return value;
+}
 
 }  // namespace
 
@@ -29,6 +39,7 @@ const ScreenCell& ScreenModel::Cell(int column, int row) const {
 
 std::string ScreenModel::RowText(int row, int firstColumn, int lastColumn) const {
   std::string text;
+  if (row < 1 || row > ScreenRows) return text;
   for (int column = std::max(firstColumn, 1); column <= std::min(lastColumn, ScreenColumns);
        ++column) {
     text += static_cast<char>(Cell(column, row).Character);
@@ -70,13 +81,14 @@ void ScreenModel::Feed(std::string_view bytes) {
         break;
       case ParseState::Sequence:
         if (byte >= 0x20 && byte <= 0x3F) {
-          if (parameters_.size() < MaxSequenceLength) {
+          // One byte past the limit is kept, to mark the sequence as overlong.
+          if (parameters_.size() <= MaxSequenceLength) {
             parameters_ += static_cast<char>(byte);
           }
           continue;
         }
         if (byte >= 0x40 && byte <= 0x7E) {
-          if (parameters_.size() < MaxSequenceLength) RunSequence(static_cast<char>(byte));
+          if (parameters_.size() <= MaxSequenceLength) RunSequence(static_cast<char>(byte));
           state_ = ParseState::Ground;
           continue;
         }
@@ -158,6 +170,12 @@ int ScreenModel::Parameter(int index, int fallback) const {
 }
 
 void ScreenModel::RunSequence(char final) {
+  // Intermediate bytes make the final byte another function, and a private marker ("<", "=",
+  // ">" or "?" first) makes it some terminal's own; the PC knows none of those but the line-wrap
+  // mode, so they are skipped rather than taken for the plain sequence.
+  if (parameters_.find_first_of(" !\"#$%&'()*+,-./") != std::string::npos) return;
+  bool privateMarker = !parameters_.empty() && parameters_[0] >= '<';
+  if (privateMarker && final != 'h' && final != 'l') return;
   switch (final) {
     case 'H':
     case 'f':
@@ -179,19 +197,28 @@ void ScreenModel::RunSequence(char final) {
     case 'J': {
       int mode = Parameter(0, 0);
       auto cursor = cells_.begin() + (row_ - 1) * ScreenColumns + (column_ - 1);
+      // Other modes (3 clears a terminal's scroll-back) have nothing to erase here.
       if (mode == 2) {
         Clear(attribute_);
       } else if (mode == 1) {
         std::fill(cells_.begin(), cursor + 1, ScreenCell{' ', attribute_});
-      } else {
+      } else if (mode == 0) {
         std::fill(cursor, cells_.end(), ScreenCell{' ', attribute_});
       }
       break;
     }
     case 'K': {
-      auto cursor = cells_.begin() + (row_ - 1) * ScreenColumns + (column_ - 1);
-      auto lineEnd = cells_.begin() + row_ * ScreenColumns;
-      std::fill(cursor, lineEnd, ScreenCell{' ', attribute_});
+      int mode = Parameter(0, 0);
+      auto lineStart = cells_.begin() + (row_ - 1) * ScreenColumns;
+      auto cursor = lineStart + (column_ - 1);
+      auto lineEnd = lineStart + ScreenColumns;
+      if (mode == 2) {
+        std::fill(lineStart, lineEnd, ScreenCell{' ', attribute_});
+      } else if (mode == 1) {
+        std::fill(lineStart, cursor + 1, ScreenCell{' ', attribute_});
+      } else if (mode == 0) {
+        std::fill(cursor, lineEnd, ScreenCell{' ', attribute_});
+      }
       break;
     }
     case 'm':
@@ -219,8 +246,9 @@ void ScreenModel::SelectGraphicRendition() {
   std::size_t start = 0;
   while (true) {
     std::size_t end = parameters_.find(';', start);
-    std::string field = parameters_.substr(start, end == std::string::npos ? end : end - start);
-    int code = field.empty() ? 0 : std::atoi(field.c_str());
+    std::string_view field(parameters_);
+    field = field.substr(start, end == std::string::npos ? end : end - start);
+    int code = SgrFieldValue(field);
     int foreground = attribute_ & 0x0F;
     int background = (attribute_ >> 4) & 0x07;
     bool blink = (attribute_ & 0x80) != 0;
