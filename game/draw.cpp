@@ -31,8 +31,7 @@ std::uint32_t SeedFromTimeOfDay() {
 }
 
 std::int32_t PointsFor(int hits) {
-  if (hits >= static_cast<int>(PayoffTable.size()))
-    return BonusPoints;
+  if (hits >= static_cast<int>(PayoffTable.size())) return BonusPoints;
   return PayoffTable[static_cast<std::size_t>(std::max(hits, 0))];
 }
 
@@ -47,8 +46,7 @@ std::int32_t ClampedScore(long long value) {
 
 std::string TwoDigitForm(int number) {
   std::string text = std::to_string(number);
-  if (text.size() < 2)
-    text.insert(0, "0");
+  if (text.size() < 2) text.insert(0, "0");
   return text;
 }
 
@@ -60,11 +58,12 @@ void DrawNumbers() {
   while (drawn < NumbersDrawn) {
     int n = number(generator);
     auto index = static_cast<std::size_t>(n);
-    if (GameState.Drawn[index])
-      continue;
+    if (GameState.Drawn[index]) continue;
     if (GameState.Picked[index]) {
-      // The attribute reset travels with the blinking cell, so each number is one update.
-      SendText(EscPrefix + "5;33;44m" + EscPrefix + CellPos[index] + "H" + TwoDigitForm(n) +
+      // Without the bright attribute, colour 33 shows as brown when the text before left bold
+      // off (as the twenty-picks prompt does), so the hit sets it itself. The attribute reset
+      // travels with the cell, so that each number is one update.
+      SendText(EscPrefix + "1;5;33;44m" + EscPrefix + CellPos[index] + "H" + TwoDigitForm(n) +
                EscPrefix + "0m");
       ++GameState.Hits;
       SendText(EscPrefix + "9;73H" + EscPrefix + "1;33;47m" + std::to_string(GameState.Hits));

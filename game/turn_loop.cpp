@@ -64,12 +64,10 @@ int ReadPlainKey() {
       do {
         key = NextKey();
       } while (key >= 0x20 && key <= 0x3F);
-      if (key >= 0x40 && key <= 0x7E)
-        key = NextKey();
+      if (key >= 0x40 && key <= 0x7E) key = NextKey();
     } else if (key == 'O') {
       key = NextKey();
-      if (key >= 0x20 && key <= 0x7E)
-        key = NextKey();
+      if (key >= 0x20 && key <= 0x7E) key = NextKey();
     }
   }
   return key;
@@ -90,10 +88,8 @@ void ClearEntry() {
 }
 
 void AppendToEntry(int key) {
-  if (EntryLength < MaxTextLength)
-    ++EntryLength;
-  if (GameState.EntryText.size() >= EntryFieldWidth)
-    return;
+  if (EntryLength < MaxTextLength) ++EntryLength;
+  if (GameState.EntryText.size() >= EntryFieldWidth) return;
   GameState.EntryText += static_cast<char>(key);
   SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;17H" + GameState.EntryText);
 }
@@ -165,10 +161,8 @@ PickOutcome PickOnce() {
       EraseFromEntry();
       continue;
     }
-    if (key == EnterKey)
-      return CheckEntry();
-    if (IsControl(key))
-      continue;
+    if (key == EnterKey) return CheckEntry();
+    if (IsControl(key)) continue;
     AppendToEntry(key);
     switch (key) {
       case 'U':
@@ -197,8 +191,7 @@ bool PlayDraw() {
   DrawNumbers();
   ++GameState.TurnNumber;
   ScoreTurn();
-  if (GameState.Hits > 15)
-    AnnounceBonus();
+  if (GameState.Hits > 15) AnnounceBonus();
   if (GameState.TurnNumber <= LastTurn) {
     SendText(EscPrefix + "22;4H" + EscPrefix + "0;30;47m  Press Enter when");
     SendText(" ready for Next turn." + std::string(36, ' '));
@@ -229,8 +222,7 @@ GameEnd PlayGame() {
       case PickOutcome::Quit:
         return GameEnd::Quit;
       case PickOutcome::Draw:
-        if (PlayDraw())
-          return GameEnd::Completed;
+        if (PlayDraw()) return GameEnd::Completed;
         break;
     }
   }
@@ -277,8 +269,7 @@ void UndoPick() {
   GameState.UndoUsed = true;
   SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;16H[  ] ");
   std::string count = std::to_string(GameState.PickCount);
-  if (count.size() == 1)
-    count += " ";
+  if (count.size() == 1) count += " ";
   SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;28H" + count);
   GameState.Picked[static_cast<std::size_t>(GameState.LastPick)] = false;
 }
@@ -287,13 +278,11 @@ void RedrawGame() {
   SendScreen(BoardScreen);
   CheckTimeLeft();
   ShowStatusBar();
-  if (!BoardShown)
-    return;
+  if (!BoardShown) return;
   DrawPickPanel();
   ShowUserInfo();
   for (int n = 1; n <= HighestNumber; ++n) {
-    if (GameState.Picked[static_cast<std::size_t>(n)])
-      ShowPickCell(n, "1;33;47m");
+    if (GameState.Picked[static_cast<std::size_t>(n)]) ShowPickCell(n, "1;33;47m");
   }
 }
 

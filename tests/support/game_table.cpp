@@ -1,0 +1,96 @@
+// Games on the simulated platform for the tests of the turn loop and the draw.
+#include "tests/support/game_table.h"
+
+#include <gtest/gtest.h>
+
+#include "door/drop_file.h"
+#include "door/terminal_output.h"
+#include "door/time_limit.h"
+#include "game/door_main.h"
+#include "game/draw.h"
+#include "game/game_screens.h"
+#include "game/game_state.h"
+#include "tests/support/sim_platform.h"
+
+namespace {
+
+constexpr int MinutesAllowed = 60;
+
+void StartAt(int hour, int minute, int second, int hundredths) {
+  StartSimulation(1994, 3, 5, hour, minute, second);
+  AdvanceSimClock(hundredths * 10);
+  InitOutput();
+  LocalMode = true;
+  BuildCellTable();
+}
+
+}  // namespace
+
+void StartGameAt(int hour, int minute, int second, int hundredths, const std::string& savedScore) {
+  StartAt(hour, minute, second, hundredths);
+  CallerInfo.FirstName = "JOHN";
+  CallerInfo.LastName = "SMITH";
+  CallerInfo.SpeedText = "0 BA";
+  CallerInfo.TimeAllowedText = std::to_string(MinutesAllowed);
+  CallerInfo.AnsiFlag = "1";
+  EndMinute = static_cast<std::int16_t>(hour * 60 + minute + MinutesAllowed);
+  GameState.SavedScoreText = savedScore;
+
+  SendScreen(BoardScreen);
+  CheckTimeLeft();
+  ShowStatusBar();
+  BoardShown = true;
+  DrawPickPanel();
+  GameState.Picked.fill(false);
+  GameState.Drawn.fill(false);
+  GameState.TurnNumber = 1;
+  GameState.PickCount = 0;
+  GameState.ScoreText = GameState.SavedScoreText;
+  FormatThousands(GameState.ScoreText);
+  ShowUserInfo();
+}
+
+ScreenModel PlayUntilPrompt() {
+  EXPECT_TRUE(RunUntilIdle([] { PlayGame(); }));
+  return SimCallerScreen();
+}
+
+std::optional<GameEnd> PlayToTheEnd() {
+  std::optional<GameEnd> end;
+  std::optional<int> code = RunUntilEnd([&] { end = PlayGame(); });
+  EXPECT_FALSE(code.has_value()) << "the program ended with code " << *code;
+  EXPECT_TRUE(end.has_value());
+  return end;
+}
+
+std::vector<int> ObserveDraw(int hour, int minute, int second, int hundredths) {
+  StartAt(hour, minute, second, hundredths);
+  DrawNumbers();
+  std::vector<int> drawn;
+  for (int n = 1; n <= 80; ++n) {
+    if (GameState.Drawn[static_cast<std::size_t>(n)]) drawn.push_back(n);
+  }
+  return drawn;
+}
+
+std::string PickKeys(const std::vector<int>& numbers) {
+  std::string keys;
+  for (int n : numbers) keys += std::to_string(n) + "\r";
+  return keys;
+}
+
+ScreenModel ScreenAtBell(int n) {
+  const std::string& bytes = SimConsoleBytes();
+  ScreenModel screen;
+  std::size_t at = 0;
+  for (int bell = 0; bell < n; ++bell) {
+    at = bytes.find('\a', at);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "bell " << n << " never rang";
+      return screen;
+    }
+    ++at;
+  }
+  screen.Feed(std::string_view(bytes).substr(0, at));
+  return screen;
+}
