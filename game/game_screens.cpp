@@ -131,14 +131,15 @@ constexpr char ForegroundDigit(char colour) {
   return colour == 'W' ? '7' : colour == 'Y' ? '3' : '0';
 }
 
-// The shortest sequence that turns colour "from" into colour "to" on the grey background; "from"
-// 0 means the terminal's colour is unknown. Only a full reset takes the brightness away.
+// The shortest sequence that turns colour "from" into colour "to" on the grey background. Only
+// a reset takes the brightness away. "From" 0 means the terminal's colour is unknown: then the
+// sequence resets first, so that no blink or brightness sent before a chunk carries into it.
 constexpr Sequence ColourChange(char from, char to) {
   Sequence sequence;
   if (from == to) return sequence;
   sequence.Add("\x1b[");
   if (from == 0 || (IsBright(from) && !IsBright(to))) {
-    sequence.Add(IsBright(to) ? "1;3" : "0;3");
+    sequence.Add(IsBright(to) ? "0;1;3" : "0;3");
     sequence.Add(ForegroundDigit(to));
     sequence.Add(";47");
   } else if (!IsBright(from) && IsBright(to)) {
@@ -194,12 +195,13 @@ struct ChunkWriter {
 
   constexpr std::size_t Length() const { return Screen.Lengths[Screen.Count]; }
   constexpr bool Fits(std::size_t more) const { return Length() + more <= ChunkLimit; }
+  constexpr void Append(char character) {
+    if (Length() == ChunkLimit) throw "a chunk overflows";
+    Screen.Bytes[Screen.Count][Length()] = character;
+    ++Screen.Lengths[Screen.Count];
+  }
   constexpr void Append(std::string_view text) {
-    for (char character : text) {
-      if (Length() == ChunkLimit) throw "a chunk overflows";
-      Screen.Bytes[Screen.Count][Length()] = character;
-      ++Screen.Lengths[Screen.Count];
-    }
+    for (char character : text) Append(character);
   }
   constexpr void SetColour(char colour) {
     Append(ColourChange(Colour, colour).View());
@@ -223,7 +225,7 @@ struct ChunkWriter {
       SetColour(colour);
     else if (Colour == 0)
       SetColour('k');
-    Append(std::string_view(&BoardArt[row - 1][static_cast<std::size_t>(column - 1)], 1));
+    Append(ArtAt(row, column));
   }
 };
 
