@@ -1,0 +1,229 @@
+// The door as the sysop meets it: the real tolvex in a terminal of 80x25, started in a node's
+// directory, typed at, signalled, and read back from what the terminal shows.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+const std::string Door = TOLVEX_BINARY;
+
+class DoorInTerminal : public testing::Test {
+ protected:
+  void WriteConfiguration(const std::string& node, const std::string& dropFileLine) {
+    directory_.WriteFile(
+        "tolvex" + node + ".cfg",
+        ScratchDir::DosLines({"COM1", "NO", dropFileLine, "DaDave.ans", "DaDave.asc"}));
+  }
+
+  // A caller at the local console, as a BBS writes the drop file for one.
+  void WriteLocalCaller() {
+    WriteConfiguration("1", "1 dorinfo1.def");
+    directory_.WriteFile("dorinfo1.def", ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM0",
+                                                               "0 BAUD,N,8,1", "0", "JANE", "DOE",
+                                                               "SPRINGFIELD", "1", "100", "60"}));
+  }
+
+  PtySession& Start(const std::vector<std::string>& arguments, int rows = 25) {
+    session_.emplace(Door, arguments, directory_.Path(), rows);
+    return *session_;
+  }
+
+  // The door's end: exit code and a terminal put back as it was found.
+  void ExpectEnd(int code) {
+    std::optional<ProgramEnd> end = session_->WaitForEnd();
+    ASSERT_TRUE(end) << "the door did not end\n" << session_->Terminal().Dump();
+    EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal << "\n"
+                             << session_->ErrorOutput();
+    EXPECT_EQ(end->Code, code) << session_->ErrorOutput() << session_->Terminal().Dump();
+    EXPECT_TRUE(SameSettings(session_->Settings(), session_->SettingsBefore()))
+        << "the terminal's settings were not restored";
+    EXPECT_EQ(session_->Terminal().Screen().CurrentAttribute(), MakeAttribute(7, 0));
+    ASSERT_FALSE(session_->Terminal().ColourSequences().empty());
+    EXPECT_EQ(session_->Terminal().ColourSequences().back(), "0");
+  }
+
+  const TerminalReader& Shown() const { return session_->Terminal(); }
+
+  // The colour of the first cell of a text where it is shown; fails when it is not shown.
+  testing::AssertionResult ShownIn(std::string_view cp437Text, int column, int row,
+                                   std::uint8_t attribute) const {
+    if (!Shown().ShowsAt(column, row, cp437Text))
+      return testing::AssertionFailure() << "not at " << column << ";" << row << "\n"
+                                         << Shown().Dump();
+    std::uint8_t shown = Shown().Screen().Cell(column, row).Attribute;
+    if (shown != attribute)
+      return testing::AssertionFailure() << "at " << column << ";" << row << " in colour "
+                                         << int{shown} << ", not " << int{attribute};
+    return testing::AssertionSuccess();
+  }
+
+  ScratchDir directory_;
+  std::optional<PtySession> session_;
+};
+
+class InvalidNode : public DoorInTerminal, public testing::WithParamInterface<std::string> {};
+
+TEST_P(InvalidNode, IsRefusedWithTheMessageAndTwoBells) {
+  WriteLocalCaller();
+  PtySession& door = Start({GetParam()});
+  const auto message =
+      "Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!"_cp437;
+  EXPECT_TRUE(door.WaitForText(message)) << Shown().Dump();
+  ExpectEnd(0);
+  EXPECT_TRUE(ShownIn(message, 1, 1, MakeAttribute(15, 0)));
+  EXPECT_EQ(Shown().Screen().BellCount(), 2);
+  // The shell's prompt comes below the message, not over it.
+  EXPECT_EQ(Shown().Screen().CursorRow(), 2);
+  EXPECT_EQ(Shown().Screen().CursorColumn(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, InvalidNode, testing::Values("0", "abc", "10", "-1"));
+
+class MissingConfiguration : public DoorInTerminal,
+                             public testing::WithParamInterface<std::string> {};
+
+TEST_P(MissingConfiguration, EndsWithErrorOne) {
+  const std::string node = GetParam();
+  PtySession& door = Start({node});
+  std::string first = "Error #1...\"Tolvex" + node + ".cfg\" bad or missing! Please check";
+  std::string second =
+      "for Tolvex" + node + ".cfg in the current path and/or run \"Tolvset.exe\" first.";
+  EXPECT_TRUE(door.WaitForText(first)) << Shown().Dump();
+  ExpectEnd(0);
+  int column = 0;
+  int row = 0;
+  ASSERT_TRUE(Shown().Find(first, &column, &row));
+  EXPECT_TRUE(ShownIn(first, column, row, MakeAttribute(15, 0)));
+  EXPECT_TRUE(ShownIn(second, column, row + 1, MakeAttribute(15, 0)));
+  // The two tones of a terminal without a speaker: a bell each.
+  EXPECT_EQ(Shown().Screen().BellCount(), 2);
+  EXPECT_EQ(Shown().Screen().CursorRow(), row + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, MissingConfiguration, testing::Values("1", "3"));
+
+// The file is named after the argument as typed: 01 looks for tolvex01.cfg, even when a
+// tolvex1.cfg is there.
+TEST_F(DoorInTerminal, MissingConfigurationOfNodeZeroOneIgnoresNodeOne) {
+  WriteLocalCaller();
+  PtySession& door = Start({"01"});
+  EXPECT_TRUE(door.WaitForText("Error #1...\"Tolvex01.cfg\" bad or missing!")) << Shown().Dump();
+  ExpectEnd(0);
+}
+
+TEST_F(DoorInTerminal, MissingDropFileEndsWithErrorTwo) {
+  WriteConfiguration("1", "1 nowhere/dorinfo1.def");
+  PtySession& door = Start({"1"});
+  EXPECT_TRUE(door.WaitForText("Error #2 - nowhere/dorinfo1.def invalid or missing. "))
+      << Shown().Dump();
+  ExpectEnd(0);
+  int column = 0;
+  int row = 0;
+  ASSERT_TRUE(Shown().Find("Error #2 - ", &column, &row));
+  EXPECT_TRUE(ShownIn("Error #2 - ", column, row, MakeAttribute(15, 0)));
+  EXPECT_TRUE(Shown().ShowsAt(column, row + 1, "Please check path given in Tolvset.exe"));
+  EXPECT_EQ(Shown().Screen().BellCount(), 2);
+}
+
+TEST_F(DoorInTerminal, LocalCallerSeesTheBoardAndLeavesThroughTheMenu) {
+  WriteLocalCaller();
+  PtySession& door = Start({"1"});
+  ASSERT_TRUE(door.WaitForText("(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit"))
+      << Shown().Dump() << door.ErrorOutput();
+  // The status bar is drawn last; once the caller's name is on it, the board is complete.
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump();
+
+  const std::uint8_t grey = 7;
+  EXPECT_TRUE(ShownIn("┌"_cp437, 1, 1, MakeAttribute(15, grey)));
+  EXPECT_TRUE(ShownIn("Number Board", 17, 2, MakeAttribute(14, grey)));
+  EXPECT_TRUE(ShownIn("Pay Off", 49, 2, MakeAttribute(14, grey)));
+  EXPECT_TRUE(ShownIn("User Info", 64, 2, MakeAttribute(14, grey)));
+  EXPECT_TRUE(ShownIn("01", 5, 5, MakeAttribute(15, grey)));
+  EXPECT_TRUE(ShownIn("80", 41, 19, MakeAttribute(15, grey)));
+  EXPECT_TRUE(ShownIn(" 0 -", 47, 5, MakeAttribute(15, grey)));
+  EXPECT_TRUE(ShownIn("   -100", 51, 5, MakeAttribute(0, grey)));
+  EXPECT_TRUE(ShownIn("15 -100,000", 47, 20, MakeAttribute(15, grey)));
+  EXPECT_TRUE(ShownIn("Tolvex", 65, 16, MakeAttribute(0, grey)));
+  EXPECT_TRUE(ShownIn("(", 4, 22, MakeAttribute(0, grey)));
+  EXPECT_TRUE(ShownIn("I", 5, 22, MakeAttribute(14, grey)));
+  EXPECT_TRUE(ShownIn("Q", 53, 22, MakeAttribute(14, grey)));
+  EXPECT_TRUE(Shown().ShowsAt(4, 24, "Current Player"));
+  EXPECT_TRUE(Shown().ShowsAt(7, 25, "JANE DOE"));
+
+  // Ctrl-C is a key like any other in the raw terminal: the door stays and takes the next one.
+  door.Send("\x03");
+  door.Send("i");
+  ASSERT_TRUE(door.WaitForText("Tolvex Instructions")) << Shown().Dump();
+  ASSERT_TRUE(door.WaitForText("Good Luck! - Press Enter")) << Shown().Dump();
+  EXPECT_TRUE(ShownIn("Tolvex Instructions", 31, 1, MakeAttribute(14, 0)));
+  EXPECT_TRUE(ShownIn("Welcome to Tolvex! It is played just like Reno Keno. The screen is split", 1,
+                      3, MakeAttribute(15, 0)));
+
+  door.Send("\r");
+  ASSERT_TRUE(door.WaitForTextGone("Tolvex Instructions")) << Shown().Dump();
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump();
+  EXPECT_TRUE(ShownIn("Number Board", 17, 2, MakeAttribute(14, grey)));
+
+  door.Send("Q");
+  ASSERT_TRUE(door.WaitForText("Would you like to see the High Scores? [Y/N]")) << Shown().Dump();
+  EXPECT_TRUE(ShownIn("Would you like to see", 4, 22, MakeAttribute(14, grey)));
+  door.Send("N");
+  ExpectEnd(0);
+}
+
+class SignalWhileWaiting : public DoorInTerminal, public testing::WithParamInterface<int> {};
+
+TEST_P(SignalWhileWaiting, EndsTheDoorAndRestoresTheTerminal) {
+  WriteLocalCaller();
+  PtySession& door = Start({"1"});
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  door.SendSignal(GetParam());
+  ExpectEnd(128 + GetParam());
+  // The board and the status bar take the screen down to row 25: the terminal scrolled one
+  // row for the shell's prompt.
+  EXPECT_EQ(Shown().Screen().CursorRow(), 25);
+  EXPECT_TRUE(Shown().ShowsAt(7, 24, "JANE DOE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting, testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
+
+TEST_F(DoorInTerminal, AsksASmallerTerminalFor80By25AndGivesItsSizeBack) {
+  PtySession& door = Start({"0"}, 24);
+  EXPECT_TRUE(door.WaitForText("Invalid Node number")) << Shown().Dump();
+  ExpectEnd(0);
+  const std::vector<std::string>& requests = Shown().WindowRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests.front(), "8;25;80");
+  EXPECT_EQ(requests.back(), "8;24;80");
+}
+
+TEST_F(DoorInTerminal, AnAlready80By25TerminalIsNotAskedToResize) {
+  PtySession& door = Start({"0"});
+  EXPECT_TRUE(door.WaitForText("Invalid Node number")) << Shown().Dump();
+  ExpectEnd(0);
+  EXPECT_TRUE(Shown().WindowRequests().empty());
+}
+
+TEST_F(DoorInTerminal, WithoutATerminalTheDrawingStillGoesToStdout) {
+  DetachedRun run = RunWithoutTerminal(Door, {"abc"}, directory_.Path());
+  ASSERT_TRUE(run.End);
+  EXPECT_TRUE(run.End->Exited);
+  EXPECT_EQ(run.End->Code, 0);
+  TerminalReader shown;
+  shown.Feed(run.Output);
+  EXPECT_TRUE(shown.ShowsAt(1, 1, "Invalid Node number given on command line.")) << shown.Dump();
+  EXPECT_TRUE(shown.WindowRequests().empty());
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// A program run as a sysop runs it: in a pseudo-terminal of its own, in a given directory,
+// with keys typed into the terminal and what the program draws read back through a
+// TerminalReader. Also a run with stdin and stdout that are no terminal at all.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/terminal_reader.h"
+
+// How a program ended: by exit (its code) or by a signal that killed it.
+struct ProgramEnd {
+  bool Exited = false;
+  int Code = 0;    // the exit code when Exited
+  int Signal = 0;  // the killing signal otherwise
+};
+
+// Generous, so that a loaded machine does not fail a test; a passing test never waits it out.
+inline constexpr int PtyTimeoutMs = 15000;
+
+class PtySession {
+ public:
+  // Starts the program with its arguments in the directory, on a terminal of the size given.
+  PtySession(const std::string& program, const std::vector<std::string>& arguments,
+             const std::filesystem::path& directory, int rows = 25, int columns = 80);
+  // A program still running is killed.
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Types bytes into the terminal.
+  void Send(std::string_view bytes);
+  // Reads what the program draws until the terminal shows the code page 437 text somewhere;
+  // false when the timeout passes first.
+  bool WaitForText(std::string_view cp437Text, int timeoutMs = PtyTimeoutMs);
+  // Reads until the text is gone from the terminal.
+  bool WaitForTextGone(std::string_view cp437Text, int timeoutMs = PtyTimeoutMs);
+  // Reads until the program ends; nothing when the timeout passes first.
+  std::optional<ProgramEnd> WaitForEnd(int timeoutMs = PtyTimeoutMs);
+  void SendSignal(int number);
+
+  const TerminalReader& Terminal() const { return terminal_; }
+  // The terminal's settings now, and as they were before the program started.
+  termios Settings() const;
+  const termios& SettingsBefore() const { return settingsBefore_; }
+  // What the program wrote to stderr (kept apart, so that a sanitizer report is seen whole).
+  std::string ErrorOutput() const;
+
+ private:
+  // Reads what is there within the timeout; false when nothing came.
+  bool ReadSome(int timeoutMs);
+  bool Reap(bool wait);
+
+  int master_ = -1;
+  int slave_ = -1;  // kept open here, so that the terminal's settings outlive the program
+  pid_t pid_ = -1;
+  std::filesystem::path errorFile_;
+  termios settingsBefore_{};
+  std::optional<ProgramEnd> end_;
+  TerminalReader terminal_;
+};
+
+// Whether two terminal settings are the same in every flag and control character.
+bool SameSettings(const termios& a, const termios& b);
+
+// Runs the program with stdin from /dev/null and stdout into a pipe: what it wrote, and how
+// it ended (nothing when it did not end within the timeout; it is then killed).
+struct DetachedRun {
+  std::string Output;
+  std::optional<ProgramEnd> End;
+};
+DetachedRun RunWithoutTerminal(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::filesystem::path& directory,
+                               int timeoutMs = PtyTimeoutMs);
