@@ -185,9 +185,9 @@ struct BoxCase {
   bool Raised;
 };
 
-// A raised box is lit from the top left: its top and left edges, with the corners on them
-// that are not shared with a shaded edge, are bright white; the rest is black. A sunken box
-// is the other way round.
+// A raised box is lit from the top left: its top and left edges and the top-left and
+// bottom-left corners are bright white; the top-right corner, the right and bottom edges and the
+// bottom-right corner are black. A sunken box is the other way round.
 TEST_F(GameScreensTest, BoxesAreRaisedOrSunken) {
   const BoxCase boxes[] = {
       {"frame", 1, 1, 23, 79, true},    {"Number Board", 3, 3, 21, 45, false},
