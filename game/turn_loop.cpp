@@ -30,18 +30,14 @@ constexpr int HighestNumber = 80;
 
 // The entry is echoed from 22;17 and a rejection blanks columns 17 to 19, so three characters
 // are all that can be shown without running into "Count". Every number from 1 to 80, with a
-// sign, a leading blank or zero or a command letter after it, fits.
+// sign, a leading blank or zero or a command letter after it, fits; a longer entry is still
+// kept whole and checked by the number rule, but only its first three characters are shown.
 constexpr std::size_t EntryFieldWidth = 3;
 
 constexpr unsigned RejectionMs = 1000;
 
 // What a pass of picking ends in.
 enum class PickOutcome { GoOn, Draw, Quit };
-
-// Characters typed for the number being picked. EntryText keeps the first EntryFieldWidth of
-// them; an entry that grew past the field is remembered by its length alone and is never a
-// valid number.
-std::size_t EntryLength = 0;
 
 int KeyOf(const std::string& key) {
   return key.empty() ? 0 : static_cast<unsigned char>(key[0]);
@@ -82,30 +78,20 @@ bool IsControl(int key) {
   return key < 0x20 || key == DeleteKey;
 }
 
-void ClearEntry() {
-  GameState.EntryText.clear();
-  EntryLength = 0;
-}
-
 void AppendToEntry(int key) {
-  if (EntryLength < MaxTextLength) ++EntryLength;
-  if (GameState.EntryText.size() >= EntryFieldWidth) return;
+  if (GameState.EntryText.size() >= MaxTextLength) return;
   GameState.EntryText += static_cast<char>(key);
+  if (GameState.EntryText.size() > EntryFieldWidth) return;
   SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;17H" + GameState.EntryText);
 }
 
 void EraseFromEntry() {
+  std::size_t length = GameState.EntryText.size();
   // A character past the field was never shown, so there is nothing to blank.
-  if (EntryLength > GameState.EntryText.size()) {
-    --EntryLength;
-    return;
+  if (length <= EntryFieldWidth) {
+    SendText(EscPrefix + "0;1;33;47m\b" + EscPrefix + "22;" + std::to_string(16 + length) + "H \b");
   }
-  std::size_t shown = GameState.EntryText.size();
-  SendText(EscPrefix + "0;1;33;47m\b" + EscPrefix + "22;" + std::to_string(16 + shown) + "H \b");
-  if (shown > 0) {
-    GameState.EntryText.pop_back();
-    --EntryLength;
-  }
+  if (length > 0) GameState.EntryText.pop_back();
 }
 
 // A one-second message at 18;60 with the bell, blanked afterwards with its own width.
@@ -123,7 +109,7 @@ void RejectEntry(const std::string& message) {
 }
 
 PickOutcome CheckEntry() {
-  long long n = EntryLength > EntryFieldWidth ? 0 : NumberOf(GameState.EntryText);
+  long long n = NumberOf(GameState.EntryText);
   if (n < 1 || n > HighestNumber) {
     RejectEntry("  Invalid Number");
     return PickOutcome::GoOn;
@@ -154,7 +140,7 @@ PickOutcome AskToQuit() {
 
 // Keys for one number, up to Enter or a command letter, and what that key leads to.
 PickOutcome PickOnce() {
-  ClearEntry();
+  GameState.EntryText.clear();
   while (true) {
     int key = ReadPlainKey();
     if (key == BackspaceKey) {

@@ -98,7 +98,7 @@ TEST(TurnLoopTest, EntriesThatNameANumberFromOneToEighty) {
     int Number;
   };
   for (Case entry : {Case{"5", 5}, Case{"05", 5}, Case{"005", 5}, Case{"+5", 5}, Case{" 5", 5},
-                     Case{"1", 1}, Case{"80", 80}}) {
+                     Case{"1", 1}, Case{"80", 80}, Case{"0005", 5}, Case{"00000080", 80}}) {
     ScreenModel screen = AtPrompt(std::string(entry.Keys) + "\r");
     EXPECT_EQ(PickedNumbers(), std::vector<int>{entry.Number}) << entry.Keys;
     EXPECT_EQ(CellColour(screen, entry.Number), YellowOnGrey) << entry.Keys;
@@ -114,10 +114,11 @@ TEST(TurnLoopTest, RejectedEntryShowsItsMessageForASecondAndChangesNothing) {
   const std::string invalid = "  Invalid Number";
   const std::string already = " Already Selected";
   const std::vector<Case> cases = {
-      {"81", invalid},  {"0", invalid},    {"abc", invalid},
-      {"1x", invalid},  {"", invalid},     {"-5", invalid},
-      {"100", invalid}, {"0007", invalid}, {"12345678901234567890", invalid},
-      {"7", already},   {"07", already},   {"+7", already},
+      {"81", invalid},   {"0", invalid},    {"abc", invalid},
+      {"1x", invalid},   {"", invalid},     {"-5", invalid},
+      {"100", invalid},  {"1234", invalid}, {"12345678901234567890", invalid},
+      {"7", already},    {"07", already},   {"+7", already},
+      {"0007", already},
   };
   for (const Case& entry : cases) {
     ScreenModel screen = AtPrompt("7\r" + entry.Keys + "\r");
@@ -171,7 +172,11 @@ TEST(TurnLoopTest, BackspaceTakesBackTypedCharacters) {
 TEST(TurnLoopTest, LongEntryNeverRunsOverTheCommandBar) {
   ScreenModel screen = AtPrompt("98765432109876543210");
   EXPECT_EQ(screen.RowText(22, 5, 30), "Your Picks [987 Count [  ]");
-  EXPECT_EQ(GameState.EntryText.size(), 3u);
+  // The whole entry is kept for the check, up to the longest text the door holds.
+  EXPECT_EQ(GameState.EntryText, "98765432109876543210");
+  AtPrompt(std::string(300, '0') + "9\r");
+  EXPECT_EQ(GameState.EntryText.size(), 0u);
+  EXPECT_EQ(PickedNumbers(), std::vector<int>{});
 }
 
 TEST(TurnLoopTest, ControlKeysAndEscapeSequencesLeaveEntryAndScreenAsTheyWere) {
