@@ -16,26 +16,15 @@ std::string NodeText;
 
 namespace {
 
-// Writes a text from column 1 of a row on, going on at the next row past column 80 as the
-// console did; the row after the text.
-int PutWrapped(int row, std::uint8_t attribute, std::string_view text) {
-  do {
-    ConsolePutAt(1, row, attribute, text.substr(0, ScreenColumns));
-    text.remove_prefix(std::min<std::size_t>(text.size(), ScreenColumns));
-    ++row;
-  } while (!text.empty());
-  return row;
-}
-
 [[noreturn]] void ReportMissingConfig() {
   PlayTone(1800, 75);
   PlayTone(1400, 75);
   // No port is open yet: the report is for the sysop's screen alone.
   ConsoleClear(MakeAttribute(13, 0));
   constexpr std::uint8_t White = MakeAttribute(15, 0);
-  int row = PutWrapped(1, White,
-                       "Error #1...\"Tolvex" + NodeText + ".cfg\" bad or missing! Please check");
-  PutWrapped(
+  int row = ConsolePutLine(
+      1, White, "Error #1...\"Tolvex" + NodeText + ".cfg\" bad or missing! Please check");
+  ConsolePutLine(
       row, White,
       "for Tolvex" + NodeText + ".cfg in the current path and/or run \"Tolvset.exe\" first.");
   EndSession();

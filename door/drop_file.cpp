@@ -19,25 +19,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Writes a text from column 1 of a row on, going on at the next row past column 80 as the
-// console did; the row after the text.
-int PutWrapped(int row, std::uint8_t attribute, std::string_view text) {
-  do {
-    ConsolePutAt(1, row, attribute, text.substr(0, ScreenColumns));
-    text.remove_prefix(std::min<std::size_t>(text.size(), ScreenColumns));
-    ++row;
-  } while (!text.empty());
-  return row;
-}
-
 [[noreturn]] void ReportMissingDropFile() {
   // The caller's line is not open yet: the sysop alone can be told.
   ConsoleClear(MakeAttribute(7, 0));
   PlayTone(1800, 75);
   PlayTone(1400, 75);
   constexpr std::uint8_t White = MakeAttribute(15, 0);
-  int row = PutWrapped(1, White, "Error #2 - " + NodeConfig.DropFilePath + " invalid or missing. ");
-  PutWrapped(row, White, "Please check path given in Tolvset.exe");
+  int row =
+      ConsolePutLine(1, White, "Error #2 - " + NodeConfig.DropFilePath + " invalid or missing. ");
+  ConsolePutLine(row, White, "Please check path given in Tolvset.exe");
   EndSession();
 }
 

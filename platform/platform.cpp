@@ -2,6 +2,7 @@
 // the exit chain.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -39,6 +40,15 @@ void ConsoleWrite(std::string_view cp437Text) {
 void ConsolePutAt(int column, int row, std::uint8_t attribute, std::string_view cp437Text) {
   State().LocalScreen.PutAt(column, row, attribute, cp437Text);
   PresentConsole();
+}
+
+int ConsolePutLine(int row, std::uint8_t attribute, std::string_view cp437Text) {
+  do {
+    ConsolePutAt(1, row, attribute, cp437Text.substr(0, ScreenColumns));
+    cp437Text.remove_prefix(std::min<std::size_t>(cp437Text.size(), ScreenColumns));
+    ++row;
+  } while (!cp437Text.empty());
+  return row;
 }
 
 void ConsoleClear(std::uint8_t attribute) {

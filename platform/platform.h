@@ -63,6 +63,9 @@ void InstallPlatform(const PlatformOps& ops);
 void ConsoleWrite(std::string_view cp437Text);
 // Direct output at a cell, seen locally only; the tracked cursor does not move.
 void ConsolePutAt(int column, int row, std::uint8_t attribute, std::string_view cp437Text);
+// Direct output of a message line from column 1 of a row, going on at the next row past column
+// 80 as the console does; the row after the text.
+int ConsolePutLine(int row, std::uint8_t attribute, std::string_view cp437Text);
 // Clears the local screen in the attribute given and homes the cursor.
 void ConsoleClear(std::uint8_t attribute);
 // The cursor's column (1..80) and row (1..25) after the last output.
