@@ -131,12 +131,22 @@ void DrainSignalPipe() {
   }
 }
 
+// Tells the renderer how much of the screen the terminal shows. A size of 0 is a terminal
+// that does not say; it is drawn on in full.
+void TakeTerminalSize() {
+  winsize size{};
+  if (ioctl(OutputDescriptor, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    Terminal.Renderer.SetTerminalSize(size.ws_col, size.ws_row);
+}
+
 void ActOnSignals() {
   if (WindowChanged) {
     WindowChanged = 0;
     // The terminal may have cut or reflowed the picture; draw it whole again.
     Terminal.Renderer.Invalidate();
-    if (!Terminal.Restored) WriteOut(Terminal.Renderer.Present(ConsoleScreen()));
+    TakeTerminalSize();
+    if (Terminal.Renderer.Drawn() && !Terminal.Restored)
+      WriteOut(Terminal.Renderer.Present(ConsoleScreen()));
   }
   if (PendingSignal != 0 && !Terminal.SignalActedOn) {
     Terminal.SignalActedOn = true;
@@ -292,6 +302,9 @@ void AskFor80By25() {
   if (Terminal.SavedSize.ws_row == ScreenRows && Terminal.SavedSize.ws_col == ScreenColumns) return;
   WriteOut("\x1b[8;25;80t");
   Terminal.Resized = true;
+  // Until the terminal has taken the new size (and says so with SIGWINCH), or should it not
+  // take it at all, the picture is drawn within the size it has.
+  TakeTerminalSize();
 }
 
 [[noreturn]] void RestoreAndAbort() {

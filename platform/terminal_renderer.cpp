@@ -3,6 +3,8 @@
 // terminal's own wrapping, clearing or colour theme.
 #include "platform/terminal_renderer.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace {
@@ -59,6 +61,12 @@ void TerminalRenderer::SetAttribute(std::string& out, std::uint8_t attribute) {
   attribute_ = attribute;
 }
 
+void TerminalRenderer::SetTerminalSize(int columns, int rows) {
+  visibleColumns_ = std::clamp(columns, 1, ScreenColumns);
+  visibleRows_ = std::clamp(rows, 1, ScreenRows);
+  known_ = false;
+}
+
 std::string TerminalRenderer::Present(const ScreenModel& screen) {
   std::string out;
   bool all = !known_;
@@ -72,8 +80,8 @@ std::string TerminalRenderer::Present(const ScreenModel& screen) {
     row_ = 0;
   }
   bool drewCells = false;
-  for (int row = 1; row <= ScreenRows; ++row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
+  for (int row = 1; row <= visibleRows_; ++row) {
+    for (int column = 1; column <= visibleColumns_; ++column) {
       const ScreenCell& cell = screen.Cell(column, row);
       ScreenCell& shown = shown_[static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1)];
       if (!all && cell == shown) continue;
@@ -83,11 +91,12 @@ std::string TerminalRenderer::Present(const ScreenModel& screen) {
       SetAttribute(out, cell.Attribute);
       out += Glyph(cell.Character);
       shown = cell;
-      // After column 80 terminals disagree on where the cursor is; it is placed anew.
-      column_ = column < ScreenColumns ? column + 1 : 0;
+      // After the last column terminals disagree on where the cursor is; it is placed anew.
+      column_ = column < visibleColumns_ ? column + 1 : 0;
     }
   }
-  MoveTo(out, screen.CursorColumn(), screen.CursorRow());
+  MoveTo(out, std::min(screen.CursorColumn(), visibleColumns_),
+         std::min(screen.CursorRow(), visibleRows_));
   if (drewCells) out += CursorShown;
   if (all) {
     drawn_ = true;
@@ -112,11 +121,11 @@ std::string TerminalRenderer::Leave(const ScreenModel& screen) const {
     }
   }
   std::string out = std::string(ColoursReset) + WrapOn + CursorShown;
-  if (lastRow < ScreenRows) {
+  if (lastRow < visibleRows_) {
     out += CursorPosition(1, lastRow + 1);
   } else {
     // The last row is taken: the terminal scrolls one row for the shell.
-    out += CursorPosition(1, ScreenRows) + "\r\n";
+    out += CursorPosition(1, visibleRows_) + "\r\n";
   }
   return out;
 }

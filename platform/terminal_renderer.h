@@ -16,6 +16,12 @@ class TerminalRenderer {
   std::string Present(const ScreenModel& screen);
   // What the terminal shows is no longer known (it was resized): the next present draws all.
   void Invalidate() { known_ = false; }
+  // The terminal's own size when it is smaller than the screen (it did not take 80x25): cells
+  // outside it are left out, so that they do not land on the last row or column and garble
+  // them; the next present draws all.
+  void SetTerminalSize(int columns, int rows);
+  // Whether anything was drawn yet.
+  bool Drawn() const { return drawn_; }
 
   // The bytes that hand the terminal back to the shell: colours reset, line wrap and cursor
   // on, the cursor at the start of the row below the last row with something on it. Empty
@@ -33,4 +39,6 @@ class TerminalRenderer {
   int attribute_ = -1;  // the terminal's current colours, -1 when not known
   int column_ = 0;      // the terminal's cursor, 0 when not known
   int row_ = 0;
+  int visibleColumns_ = ScreenColumns;  // the part of the screen the terminal can show
+  int visibleRows_ = ScreenRows;
 };

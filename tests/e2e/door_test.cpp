@@ -208,6 +208,35 @@ TEST_F(DoorInTerminal, AsksASmallerTerminalFor80By25AndGivesItsSizeBack) {
   EXPECT_EQ(requests.back(), "8;24;80");
 }
 
+// A terminal that keeps its 24 rows (as a multiplexer does) gets what fits: the status bar's
+// second row is left out, not drawn over its first.
+TEST_F(DoorInTerminal, ATerminalThatKeeps24RowsShowsTheTopOfTheScreenUngarbled) {
+  WriteLocalCaller();
+  PtySession& door = Start({"1"}, 24);
+  ASSERT_TRUE(door.WaitForText("Current Player")) << Shown().Dump() << door.ErrorOutput();
+  door.SendSignal(SIGTERM);
+  ExpectEnd(128 + SIGTERM);
+  EXPECT_TRUE(Shown().ShowsAt(4, 24, "Current Player")) << Shown().Dump();
+  EXPECT_TRUE(Shown().ShowsAt(4, 22, "(I)nstructions")) << Shown().Dump();
+  EXPECT_FALSE(Shown().Find("JANE DOE")) << Shown().Dump();
+}
+
+// A terminal that takes the size asked for gets the whole picture, status bar and all.
+TEST_F(DoorInTerminal, ATerminalThatTakes80By25GetsTheWholePicture) {
+  WriteLocalCaller();
+  PtySession& door = Start({"1"}, 24);
+  ASSERT_TRUE(
+      door.WaitUntil([](const TerminalReader& shown) { return !shown.WindowRequests().empty(); }));
+  door.Resize(25, 80);
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump();
+  EXPECT_TRUE(Shown().ShowsAt(7, 25, "JANE DOE"));
+  EXPECT_TRUE(Shown().ShowsAt(4, 24, "Current Player"));
+  EXPECT_TRUE(Shown().ShowsAt(17, 2, "Number Board"));
+  door.Send("qn");
+  ExpectEnd(0);
+  EXPECT_EQ(Shown().WindowRequests().back(), "8;24;80");
+}
+
 TEST_F(DoorInTerminal, AnAlready80By25TerminalIsNotAskedToResize) {
   PtySession& door = Start({"0"});
   EXPECT_TRUE(door.WaitForText("Invalid Node number")) << Shown().Dump();

@@ -222,6 +222,27 @@ TEST(TerminalRenderer, AfterInvalidateThePictureIsDrawnWhole) {
   EXPECT_TRUE(ShowsModel(terminal, model));
 }
 
+// A terminal of 80x24 that did not take the size asked for: the 25th row is left out rather
+// than drawn over the 24th, and the cursor stays within the terminal.
+TEST(TerminalRenderer, ATerminalSmallerThanTheScreenShowsWhatFits) {
+  ScreenModel model;
+  model.Feed("\x1b[24;1HCurrent Player\x1b[25;1HJANE DOE\x1b[25;10H");
+  TerminalReader terminal;
+  TerminalRenderer renderer;
+  renderer.SetTerminalSize(80, 24);
+  terminal.Feed(renderer.Present(model));
+  EXPECT_TRUE(terminal.ShowsAt(1, 24, "Current Player"));
+  EXPECT_EQ(terminal.Screen().RowText(25), std::string(ScreenColumns, ' '));
+  EXPECT_EQ(terminal.Screen().CursorRow(), 24);
+  EXPECT_EQ(terminal.Screen().CursorColumn(), 10);
+
+  // The terminal grew to 25 rows: the next present draws the whole picture.
+  renderer.SetTerminalSize(80, 25);
+  terminal.MarkAllCells('~');
+  terminal.Feed(renderer.Present(model));
+  EXPECT_TRUE(ShowsModel(terminal, model));
+}
+
 struct LeaveCase {
   const char* Name;
   std::vector<std::string> Stream;  // fed to the model

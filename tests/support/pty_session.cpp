@@ -126,25 +126,31 @@ bool PtySession::Reap(bool wait) {
   return true;
 }
 
-bool PtySession::WaitForText(std::string_view cp437Text, int timeoutMs) {
+bool PtySession::WaitUntil(const std::function<bool(const TerminalReader&)>& condition,
+                           int timeoutMs) {
   std::int64_t deadline = NowMs() + timeoutMs;
-  while (!terminal_.Find(cp437Text)) {
+  while (!condition(terminal_)) {
     if (MsLeft(deadline) == 0) return false;
     // A program that ended has nothing more to draw once its output is read.
     if (!ReadSome(std::min(MsLeft(deadline), 50)) && Reap(false) && !ReadSome(0))
-      return terminal_.Find(cp437Text);
+      return condition(terminal_);
   }
   return true;
 }
 
+bool PtySession::WaitForText(std::string_view cp437Text, int timeoutMs) {
+  return WaitUntil([&](const TerminalReader& shown) { return shown.Find(cp437Text); }, timeoutMs);
+}
+
 bool PtySession::WaitForTextGone(std::string_view cp437Text, int timeoutMs) {
-  std::int64_t deadline = NowMs() + timeoutMs;
-  while (terminal_.Find(cp437Text)) {
-    if (MsLeft(deadline) == 0) return false;
-    if (!ReadSome(std::min(MsLeft(deadline), 50)) && Reap(false) && !ReadSome(0))
-      return !terminal_.Find(cp437Text);
-  }
-  return true;
+  return WaitUntil([&](const TerminalReader& shown) { return !shown.Find(cp437Text); }, timeoutMs);
+}
+
+void PtySession::Resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
 }
 
 std::optional<ProgramEnd> PtySession::WaitForEnd(int timeoutMs) {

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,14 +37,19 @@ class PtySession {
 
   // Types bytes into the terminal.
   void Send(std::string_view bytes);
-  // Reads what the program draws until the terminal shows the code page 437 text somewhere;
-  // false when the timeout passes first.
+  // Reads what the program draws until the condition holds; false when the timeout passes
+  // first, or the program ended without it.
+  bool WaitUntil(const std::function<bool(const TerminalReader&)>& condition,
+                 int timeoutMs = PtyTimeoutMs);
+  // Reads until the terminal shows the code page 437 text somewhere.
   bool WaitForText(std::string_view cp437Text, int timeoutMs = PtyTimeoutMs);
   // Reads until the text is gone from the terminal.
   bool WaitForTextGone(std::string_view cp437Text, int timeoutMs = PtyTimeoutMs);
   // Reads until the program ends; nothing when the timeout passes first.
   std::optional<ProgramEnd> WaitForEnd(int timeoutMs = PtyTimeoutMs);
   void SendSignal(int number);
+  // Gives the terminal a new size, as a terminal window does when it is resized.
+  void Resize(int rows, int columns);
 
   const TerminalReader& Terminal() const { return terminal_; }
   // The terminal's settings now, and as they were before the program started.
