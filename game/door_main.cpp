@@ -80,15 +80,7 @@ void RunAnsiCheck() {
 
 // A game from its start to its end; false when the visit is over.
 bool PlayOneGame() {
-  BoardShown = true;
-  DrawPickPanel();
-  GameState.Picked.fill(false);
-  GameState.Drawn.fill(false);
-  GameState.TurnNumber = 1;
-  GameState.PickCount = 0;
-  GameState.ScoreText = GameState.SavedScoreText;
-  FormatThousands(GameState.ScoreText);
-  ShowUserInfo();
+  StartGame();
   if (PlayGame() == GameEnd::Quit) return false;
   StoreScore();
   MakeUpDays();
@@ -123,6 +115,18 @@ bool PlayOneGame() {
 }
 
 }  // namespace
+
+void StartGame() {
+  BoardShown = true;
+  DrawPickPanel();
+  GameState.Picked.fill(false);
+  GameState.Drawn.fill(false);
+  GameState.TurnNumber = 1;
+  GameState.PickCount = 0;
+  GameState.ScoreText = GameState.SavedScoreText;
+  FormatThousands(GameState.ScoreText);
+  ShowUserInfo();
+}
 
 void ShowUserInfo() {
   std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;

@@ -51,13 +51,7 @@ class NodeConfigTest : public ::testing::Test {
     EXPECT_EQ(ConsoleScreen().Cell(1, 2).Attribute, MakeAttribute(15, 0));
     // The screen was cleared in light magenta.
     EXPECT_EQ(ConsoleScreen().Cell(80, 25).Attribute, MakeAttribute(13, 0));
-    const std::vector<SimTone>& tones = SimTones();
-    ASSERT_EQ(tones.size(), 2u);
-    EXPECT_EQ(tones[0].Hertz, 1800u);
-    EXPECT_EQ(tones[0].EndMs - tones[0].StartMs, 75);
-    EXPECT_EQ(tones[1].Hertz, 1400u);
-    EXPECT_EQ(tones[1].StartMs, tones[0].EndMs);
-    EXPECT_EQ(tones[1].EndMs - tones[1].StartMs, 75);
+    ExpectStartUpErrorTones();
     // Nothing was read past the configuration file.
     EXPECT_EQ(Describe(NodeConfig), Describe(NodeConfigFields()));
     EXPECT_EQ(CallerInfo.SpeedText, "");

@@ -93,13 +93,7 @@ class DropFileTest : public ::testing::Test {
     EXPECT_EQ(RowText(pleaseRow), "Please check path given in Tolvset.exe");
     EXPECT_EQ(ConsoleScreen().Cell(1, 1).Attribute, MakeAttribute(15, 0));
     EXPECT_EQ(ConsoleScreen().Cell(1, pleaseRow).Attribute, MakeAttribute(15, 0));
-    const std::vector<SimTone>& tones = SimTones();
-    ASSERT_EQ(tones.size(), 2u);
-    EXPECT_EQ(tones[0].Hertz, 1800u);
-    EXPECT_EQ(tones[0].EndMs - tones[0].StartMs, 75);
-    EXPECT_EQ(tones[1].Hertz, 1400u);
-    EXPECT_EQ(tones[1].StartMs, tones[0].EndMs);
-    EXPECT_EQ(tones[1].EndMs - tones[1].StartMs, 75);
+    ExpectStartUpErrorTones();
   }
 
   ScratchDir dir_;

@@ -86,11 +86,7 @@ TEST_F(TerminalOutputTest, FormatThousandsGroupsDigitsFromTheRight) {
 TEST_F(TerminalOutputTest, PlayToneSoundsForItsMilliseconds) {
   PlayTone(1800, 75);
   PlayTone(1400, 75);
-  ASSERT_EQ(SimTones().size(), 2u);
-  EXPECT_EQ(SimTones()[0].Hertz, 1800u);
-  EXPECT_EQ(SimTones()[0].EndMs - SimTones()[0].StartMs, 75);
-  EXPECT_EQ(SimTones()[1].Hertz, 1400u);
-  EXPECT_EQ(SimTones()[1].StartMs, SimTones()[0].EndMs);
+  ExpectStartUpErrorTones();
 }
 
 TEST_F(TerminalOutputTest, LocalCallerSeesTheTextOnTheConsoleOnly) {

@@ -39,15 +39,7 @@ void StartGameAt(int hour, int minute, int second, int hundredths, const std::st
   SendScreen(BoardScreen);
   CheckTimeLeft();
   ShowStatusBar();
-  BoardShown = true;
-  DrawPickPanel();
-  GameState.Picked.fill(false);
-  GameState.Drawn.fill(false);
-  GameState.TurnNumber = 1;
-  GameState.PickCount = 0;
-  GameState.ScoreText = GameState.SavedScoreText;
-  FormatThousands(GameState.ScoreText);
-  ShowUserInfo();
+  StartGame();
 }
 
 ScreenModel PlayUntilPrompt() {

@@ -8,8 +8,7 @@
 
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tolvex-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a scratch dir");
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch dir");
   path_ = pattern;
   previous_ = std::filesystem::current_path();
   std::filesystem::current_path(path_);

@@ -203,6 +203,15 @@ const std::vector<SimTone>& SimTones() {
   return Sim.Tones;
 }
 
+void ExpectStartUpErrorTones() {
+  ASSERT_EQ(Sim.Tones.size(), 2u);
+  EXPECT_EQ(Sim.Tones[0].Hertz, 1800u);
+  EXPECT_EQ(Sim.Tones[0].EndMs - Sim.Tones[0].StartMs, 75);
+  EXPECT_EQ(Sim.Tones[1].Hertz, 1400u);
+  EXPECT_EQ(Sim.Tones[1].StartMs, Sim.Tones[0].EndMs);
+  EXPECT_EQ(Sim.Tones[1].EndMs - Sim.Tones[1].StartMs, 75);
+}
+
 std::optional<int> RunUntilEnd(const std::function<void()>& procedure) {
   bool returned = false;
   int code = 0;

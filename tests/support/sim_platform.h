@@ -41,6 +41,9 @@ std::string TakeNewConsoleBytes();
 // The screen a caller sees who gets the console's ANSI stream (a local caller).
 ScreenModel SimCallerScreen();
 const std::vector<SimTone>& SimTones();
+// Asserts that the speaker gave the two tones of a start-up error and nothing else: 1800 Hz
+// and then 1400 Hz, 75 ms each.
+void ExpectStartUpErrorTones();
 
 // Runs a procedure of the door; the exit code when it ended the program, nothing when it
 // returned. A procedure that would wait for ever (no key left to read) fails the test.
