@@ -46,9 +46,9 @@ struct TerminalState {
   winsize SavedSize{};                // the terminal's size as the door found it
   bool VirtualConsole = false;        // stdout is a Linux virtual console with a real speaker
   std::int64_t SequenceDeadline = 0;  // when a begun key sequence ends as it stands (monotonic)
-  bool SignalActedOn = false;         // the program was ended for a signal already
-  TerminalRenderer Renderer;          // what the terminal shows of the console
-  KeyDecoder Keys;                    // keys typed and not yet read
+  bool SignalActedOn = false;  // ended for a signal once; again would cut the exit chain short
+  TerminalRenderer Renderer;   // what the terminal shows of the console
+  KeyDecoder Keys;             // keys typed and not yet read
 };
 
 TerminalState Terminal;
