@@ -25,14 +25,14 @@ class DoorMainTest : public ::testing::Test {
  protected:
   void SetUp() override { StartSimulation(1994, 3, 5, 14, 5, 0); }
 
-  // A node directory for a caller at the local console.
+  // A node directory for a caller at the local console, or at the speed given.
   void WriteNode(const std::string& node, const std::string& ansiFlag = "1",
-                 const std::string& minutes = "60") {
+                 const std::string& minutes = "60", const std::string& speed = "0 BAUD,N,8,1") {
     dir_.WriteFile("tolvex" + node + ".cfg", ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
                                                                    "DaDave.ans", "DaDave.asc"}));
-    dir_.WriteFile("dorinfo1.def", ScratchDir::DosLines({"TEST BBS", "SYSOP", "", "COM0",
-                                                         "0 BAUD,N,8,1", " 0", "JOHN", "SMITH",
-                                                         "SPRINGFIELD", ansiFlag, "100", minutes}));
+    dir_.WriteFile("dorinfo1.def",
+                   ScratchDir::DosLines({"TEST BBS", "SYSOP", "", "COM0", speed, " 0", "JOHN",
+                                         "SMITH", "SPRINGFIELD", ansiFlag, "100", minutes}));
   }
 
   // Runs the door with these command-line arguments to its end: the exit code.
@@ -200,6 +200,20 @@ TEST_F(DoorMainTest, AllowanceBeyondSixteenBitsStillLeavesTheCallerTime) {
   RunToPrompt({"1"});
   EXPECT_EQ(EndMinute, INT16_MAX);
   EXPECT_GT(std::stoi(MinutesLeftText), 30000);
+}
+
+TEST_F(DoorMainTest, RemoteCallerWithNoPortOpenEndsAtTheFirstOutput) {
+  // No port can open yet, so the carrier reads as lost: the visit ends the designed way.
+  WriteNode("1", "1", "60", "2400 BAUD,N,8,1");
+  TypeKeys("s");
+  auto end = RunWith({"1"});
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  EXPECT_FALSE(LocalMode);
+  EXPECT_EQ(PendingKeyCount(), 1u);
+  // The sysop saw the first piece of the board, which the caller never got.
+  EXPECT_EQ(ConsoleScreen().Cell(1, 1).Character, 0xDA);  // the frame's top-left corner
+  EXPECT_EQ(ConsoleScreen().RowText(22, 4, 57).find("(I)nstructions"), std::string::npos);
 }
 
 TEST_F(DoorMainTest, UserInfoCentresTheNameAndRightAlignsTheScore) {
