@@ -21,13 +21,6 @@
 
 namespace {
 
-constexpr std::uint8_t WhiteOnGrey = MakeAttribute(15, 7);
-constexpr std::uint8_t YellowOnGrey = MakeAttribute(14, 7);
-constexpr std::uint8_t BrightRedOnGrey = MakeAttribute(12, 7);
-constexpr std::uint8_t WhiteOnBlue = MakeAttribute(15, 1);
-constexpr std::uint8_t YellowOnBlue = MakeAttribute(14, 1);
-constexpr std::uint8_t HitColour = MakeAttribute(14, 1, true);
-
 int CellColumn(int n) {
   return 5 + 4 * ((n - 1) % 10);
 }

@@ -2,12 +2,24 @@
 // and the draw the clock would give at a moment, so that a test can pick the numbers to come.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/turn_loop.h"
 #include "platform/screen_model.h"
+
+// The colours of the board as the game's tests name them.
+inline constexpr std::uint8_t WhiteOnGrey = MakeAttribute(15, 7);
+inline constexpr std::uint8_t YellowOnGrey = MakeAttribute(14, 7);
+inline constexpr std::uint8_t BlackOnGrey = MakeAttribute(0, 7);
+inline constexpr std::uint8_t RedOnGrey = MakeAttribute(4, 7);
+inline constexpr std::uint8_t BrightRedOnGrey = MakeAttribute(12, 7);
+inline constexpr std::uint8_t WhiteOnBlue = MakeAttribute(15, 1);
+inline constexpr std::uint8_t YellowOnBlue = MakeAttribute(14, 1);
+// A hit: yellow on blue, blinking.
+inline constexpr std::uint8_t HitColour = MakeAttribute(14, 1, true);
 
 // Starts the simulation on 5 March 1994 at a time of day and sets up a game as the main menu
 // does for JOHN SMITH at the local console with an hour to go: the board, the pick panel, turn
