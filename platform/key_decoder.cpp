@@ -140,6 +140,7 @@ void KeyDecoder::Timeout() {
   }
   // Anything else half-received is dropped: its meaning is unknown.
   state_ = State::Ground;
+  utf8_.Reset();
 }
 
 void KeyDecoder::Extended(int scanCode) {
@@ -182,23 +183,9 @@ void KeyDecoder::TakeGround(std::uint8_t byte) {
     Extended(ScanCtrlSpace);
   } else if (byte < 0x80) {
     keys_.push_back(byte);
-  } else if (byte >= 0xC2 && byte <= 0xDF) {
-    state_ = State::Utf8;
-    codePoint_ = byte & 0x1F;
-    continuationsLeft_ = 1;
-    minimumCodePoint_ = 0x80;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    state_ = State::Utf8;
-    codePoint_ = byte & 0x0F;
-    continuationsLeft_ = 2;
-    minimumCodePoint_ = 0x800;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    state_ = State::Utf8;
-    codePoint_ = byte & 0x07;
-    continuationsLeft_ = 3;
-    minimumCodePoint_ = 0x10000;
+  } else {
+    TakeUtf8(byte);
   }
-  // Any other byte is no beginning of a UTF-8 character and is dropped.
 }
 
 void KeyDecoder::TakeEscape(std::uint8_t byte) {
@@ -265,18 +252,16 @@ void KeyDecoder::FinishCsi(char final) {
 }
 
 void KeyDecoder::TakeUtf8(std::uint8_t byte) {
-  if ((byte & 0xC0) != 0x80) {
+  if (state_ == State::Utf8 && (byte & 0xC0) != 0x80) {
     // The character broke off: it is dropped, and the byte starts afresh.
+    utf8_.Reset();
     state_ = State::Ground;
     TakeGround(byte);
     return;
   }
-  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
-  if (--continuationsLeft_ > 0) return;
-  state_ = State::Ground;
-  bool valid = codePoint_ >= minimumCodePoint_ && codePoint_ <= 0x10FFFF &&
-               (codePoint_ < 0xD800 || codePoint_ > 0xDFFF);
-  if (!valid) return;
-  int character = UnicodeToCp437(codePoint_);
+  int codePoint = utf8_.Take(byte);
+  state_ = utf8_.Begun() ? State::Utf8 : State::Ground;
+  if (codePoint < 0) return;
+  int character = UnicodeToCp437(static_cast<char32_t>(codePoint));
   if (character >= 0) keys_.push_back(static_cast<std::uint8_t>(character));
 }

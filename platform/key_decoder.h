@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 class KeyDecoder {
  public:
   // Takes bytes as the terminal sent them; every key they complete joins the queue.
@@ -37,8 +39,6 @@ class KeyDecoder {
 
   std::deque<std::uint8_t> keys_;  // decoded keys not yet read
   State state_ = State::Ground;
-  std::string parameters_;         // the bytes between ESC[ (or ESC O) and the final byte
-  char32_t codePoint_ = 0;         // the UTF-8 character being assembled
-  int continuationsLeft_ = 0;      // UTF-8 continuation bytes still to come
-  char32_t minimumCodePoint_ = 0;  // below this the UTF-8 form was overlong
+  std::string parameters_;  // the bytes between ESC[ (or ESC O) and the final byte
+  Utf8Assembler utf8_;      // the UTF-8 character being assembled
 };

@@ -141,6 +141,14 @@ TEST(KeyDecoder, HalfASequenceAtThePauseIsDropped) {
   decoder.Timeout();
   decoder.Feed("5");
   EXPECT_EQ(ReadAll(decoder), (Keys{'5'}));
+
+  // The rest of a character broken off by the pause is no character either.
+  decoder.Feed("\xe2\x94");
+  decoder.Timeout();
+  decoder.Feed(
+      "\x82"
+      "6");
+  EXPECT_EQ(ReadAll(decoder), (Keys{'6'}));
 }
 
 }  // namespace
