@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comm/com_port.h"
+#include "comm/door_options.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "platform/files.h"
@@ -72,11 +73,15 @@ void LoadNodeConfig() {
   NodeConfig.LockedRate = CharactersOf(LineAt(lines, 2), 1, 5);
   NodeConfig.BbsType = CharactersOf(LineAt(lines, 3), 1, 1);
   NodeConfig.DropFilePath = CharactersOf(LineAt(lines, 3), 3, 52);
+  // A BBS passes the drop file's path in full, however long; the type stays the node's.
+  if (DoorOptions.DropFilePath) NodeConfig.DropFilePath = *DoorOptions.DropFilePath;
   NodeConfig.AnsiBulletinPath = CharactersOf(LineAt(lines, 4), 1, 50);
   NodeConfig.AsciiBulletinPath = CharactersOf(LineAt(lines, 5), 1, 50);
 
   ReadDropFile();
-  LocalMode = CallerInfo.SpeedText == "0 BA";
+  // A line that the command line names is the caller's, whatever the drop file says: hosts
+  // write a local mark for callers they hand over on standard input and output.
+  LocalMode = CallerInfo.SpeedText == "0 BA" && DoorOptions.Line == LineKind::Configured;
 
   if (!LocalMode) {
     // The result is not examined: a port that did not open shows no carrier, and the first

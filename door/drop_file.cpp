@@ -1,4 +1,4 @@
-// The drop-file reader: CallerInfo from whichever of the seven BBS layouts the node is
+// The drop-file reader: CallerInfo from whichever of the eight BBS layouts the node is
 // configured for.
 #include "door/drop_file.h"
 
@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 
 CallerInfoFields CallerInfo;
+DropFileConnectionFields DropFileConnection;
 bool LocalMode = false;
 
 namespace {
@@ -147,11 +148,38 @@ void ReadChain(const Lines& lines) {
   if (local) CallerInfo.SpeedText = "0 BA";
 }
 
+// The most minutes the door takes from DOOR32.SYS: what the User Info box's four places show.
+// A host that writes seconds there, or a negative number, must not wrap the time round.
+constexpr long long MaxDoor32Minutes = 9999;
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+void ReadDoor32(const Lines& lines) {
+  const std::string commType = LineAt(lines, 1);
+  DropFileConnection.Named = !IsBlank(commType);
+  DropFileConnection.CommType = NumberOf(commType);
+  DropFileConnection.Handle = NumberOf(LineAt(lines, 2));
+  CallerInfo.SpeedText = CharactersOf(LineAt(lines, 3), 1, 4);
+  if (DropFileConnection.Named && DropFileConnection.CommType == 0) CallerInfo.SpeedText = "0 BA";
+  // The caller is known to the other callers by the alias; a host without aliases leaves it
+  // empty and gives the real name alone.
+  const std::string alias = LineAt(lines, 7);
+  SplitOneLineName(IsBlank(alias) ? LineAt(lines, 6) : alias, 25);
+  CallerInfo.TimeAllowedText =
+      std::to_string(std::clamp<long long>(NumberOf(LineAt(lines, 9)), 0, MaxDoor32Minutes));
+  // Emulation 0 is plain ASCII: the caller is asked whether colours show. Every other
+  // emulation shows ANSI.
+  const std::string emulation = LineAt(lines, 10);
+  if (!IsBlank(emulation)) CallerInfo.AnsiFlag = NumberOf(emulation) == 0 ? "0" : "1";
+}
+
 }  // namespace
 
 void ReadDropFile() {
   const std::string& type = NodeConfig.BbsType;
-  if (type.size() != 1 || type[0] < '1' || type[0] > '7') return;
+  if (type.size() != 1 || type[0] < '1' || type[0] > '8') return;
   std::optional<std::string> content = ReadWholeFile(ResolveDosPath(NodeConfig.DropFilePath));
   if (!content) ReportMissingDropFile();
   // Types 2 and 3 are binary records; the others are text.
@@ -176,6 +204,9 @@ void ReadDropFile() {
       break;
     case '7':
       ReadChain(SplitTextLines(*content));
+      break;
+    case '8':
+      ReadDoor32(SplitTextLines(*content));
       break;
   }
 }

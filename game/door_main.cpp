@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "comm/com_port.h"
+#include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/caller_input.h"
 #include "door/drop_file.h"
@@ -23,16 +24,20 @@
 
 namespace {
 
-[[noreturn]] void RefuseNodeNumber() {
-  // No port is open yet: the message is for the sysop's screen alone.
+// A command line the door cannot start from: one line on the sysop's screen alone (no port is
+// open yet), and the exit code.
+[[noreturn]] void RefuseCommandLine(std::string_view message, int exitCode) {
   ConsoleClear(MakeAttribute(7, 0));
   ConsoleWrite("\a");
   Delay(100);
   ConsoleWrite("\a");
-  ConsolePutAt(1, 1, MakeAttribute(15, 0),
-               "Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!");
-  EndSession();
+  ConsolePutAt(1, 1, MakeAttribute(15, 0), message.substr(0, ScreenColumns));
+  EndProgram(exitCode);
 }
+
+// A mistake in the options is the sysop's, in the BBS's set-up of the door: the exit code
+// that is not 0 puts it in the BBS's log.
+constexpr int BadOptionExitCode = 2;
 
 void ComputeEndMinute() {
   std::string hhmm;
@@ -148,7 +153,15 @@ void RunDoor(int argc, char** argv) {
   NodeText = argc > 1 ? argv[1] : "";
   if (NodeText.empty()) NodeText = "1";
   long long node = NumberOf(NodeText);
-  if (node < 1 || node > 9) RefuseNodeNumber();
+  if (node < 1 || node > 9)
+    RefuseCommandLine("Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!",
+                      0);
+  if (std::optional<std::string> mistake = ReadDoorOptions(argc, argv))
+    RefuseCommandLine(*mistake, BadOptionExitCode);
+  // The lines that a BBS hands over itself are not in place yet: better refused than ignored.
+  if (DoorOptions.Line != LineKind::Configured || DoorOptions.Telnet || DoorOptions.Utf8)
+    RefuseCommandLine("Options --stdio, --socket, --telnet and --utf8 are not in this version.",
+                      BadOptionExitCode);
   LoadNodeConfig();
   ComputeEndMinute();
   AdmitPlayer();

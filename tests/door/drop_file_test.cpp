@@ -1,6 +1,7 @@
-// The drop-file reader: the caller's particulars from each of the seven layouts, whatever line
+// The drop-file reader: the caller's particulars from each of the eight layouts, whatever line
 // ends the BBS wrote, PCBOARD.SYS as the binary record it is, chain.txt's seconds with any
-// decimals, bad input read without harm, and the report of a file that cannot be opened.
+// decimals, DOOR32.SYS as each host fills it, bad input read without harm, and the report of a
+// file that cannot be opened.
 #include "door/drop_file.h"
 
 #include <gtest/gtest.h>
@@ -318,13 +319,69 @@ TEST_F(DropFileTest, ReadsBinaryGarbageWithinTheFieldsLimits) {
     seed = seed * 1103515245u + 12345u;
     byte = static_cast<char>(seed >> 16);
   }
-  for (const char* type : {"1", "2", "3", "4", "5", "6", "7"}) {
+  for (const char* type : {"1", "2", "3", "4", "5", "6", "7", "8"}) {
     CallerInfoFields info = ReadAs(type, garbage);
     EXPECT_LE(info.FirstName.size(), 255u) << type;
     EXPECT_LE(info.LastName.size(), 25u) << type;
     EXPECT_LE(info.SpeedText.size(), 4u) << type;
     EXPECT_LE(info.AnsiFlag.size(), 10u) << type;
   }
+}
+
+std::string DescribeConnection(const DropFileConnectionFields& connection) {
+  if (!connection.Named) return "none";
+  return "type " + std::to_string(connection.CommType) + " handle " +
+         std::to_string(connection.Handle);
+}
+
+struct Door32Case {
+  const char* Name;
+  std::string Content;
+  CallerInfoFields Expected;
+  std::string Connection;
+};
+
+TEST_F(DropFileTest, ReadsDoor32SysAsEachHostWritesIt) {
+  const Door32Case cases[] = {
+      {"standard-I/O door, LF alone",
+       "0\n-1\n38400\nSynchronet BBS 3.20\n12\nJohn Smith\nJohnny B\n50\n60\n1\n1\n",
+       Caller("Johnny", "B", "0 BA", "60", "1"), "type 0 handle -1"},
+      {"socket door", "2\n7\n57600\nSynchronet\n3\nAnn Lee\nannie\n20\n45\n1\n2\n",
+       Caller("", "annie", "5760", "45", "1"), "type 2 handle 7"},
+      {"always 2 and -1, CR LF and a fixed allowance",
+       "2\r\n-1\r\n115200\r\nENiGMA\r\n1\r\nJane Doe\r\njdoe\r\n30\r\n546\r\n1\r\n3\r\n",
+       Caller("", "jdoe", "1152", "546", "1"), "type 2 handle -1"},
+      {"comm type 0 with a live socket, seconds for minutes",
+       "0\r\n5\r\n38400\r\nWWIV\r\n1\r\nBob Jones\r\nBOB\r\n30\r\n3600\r\n1\r\n1\r\n",
+       Caller("", "BOB", "0 BA", "3600", "1"), "type 0 handle 5"},
+      {"2 and 0 for a remote caller",
+       "2\r\n0\r\n19200\r\nMystic\r\n4\r\nMARY ANN SMITH\r\n\r\n10\r\n15\r\n0\r\n3\r\n",
+       Caller("MARY", "ANN SMITH", "1920", "15", "0"), "type 2 handle 0"},
+      {"a name of blanks gives way to the real name",
+       "2\n4\n38400\nTalisman\n9\nALICE SMITH\n   \n10\n30\n2\n4\n",
+       Caller("ALICE", "SMITH", "3840", "30", "1"), "type 2 handle 4"},
+      {"negative minutes", "2\n4\n2400\nB\n1\nX\nY\n1\n-5\n1\n1\n",
+       Caller("", "Y", "2400", "0", "1"), "type 2 handle 4"},
+      {"minutes beyond counting", "2\n4\n2400\nB\n1\nX\nY\n1\n99999999999999999999\n1\n1\n",
+       Caller("", "Y", "2400", "9999", "1"), "type 2 handle 4"},
+      {"minutes that are no number", "2\n4\n2400\nB\n1\nX\nY\n1\n60 min\n1\n1\n",
+       Caller("", "Y", "2400", "0", "1"), "type 2 handle 4"},
+      {"only the connection", "2\n5\n", Caller("", "", "", "0", ""), "type 2 handle 5"},
+      {"empty", "", Caller("", "", "", "0", ""), "none"},
+  };
+  for (const Door32Case& c : cases) {
+    DropFileConnection = DropFileConnectionFields();
+    EXPECT_EQ(Describe(ReadAs("8", c.Content)), Describe(c.Expected)) << c.Name;
+    EXPECT_EQ(DescribeConnection(DropFileConnection), c.Connection) << c.Name;
+  }
+}
+
+TEST_F(DropFileTest, FindsDoor32SysWrittenInUpperCase) {
+  dir_.WriteFile("node1/DOOR32.SYS", "2\n6\n38400\nBBS\n1\nJOHN DOE\nJOHN DOE\n1\n20\n1\n1\n");
+  NodeConfig.BbsType = "8";
+  NodeConfig.DropFilePath = "node1/door32.sys";
+  EXPECT_EQ(RunUntilEnd(ReadDropFile), std::nullopt);
+  EXPECT_EQ(Describe(CallerInfo), Describe(Caller("JOHN", "DOE", "3840", "20", "1")));
 }
 
 TEST_F(DropFileTest, FindsTheFileInTheCaseTheBbsWroteIt) {
@@ -367,7 +424,7 @@ TEST_F(DropFileTest, ALongPathGoesOnAtTheNextRowOfTheReport) {
 }
 
 TEST_F(DropFileTest, AnUnknownTypeOpensNothingAndShowsNothing) {
-  for (const char* type : {"8", "0", "", "11", "a"}) {
+  for (const char* type : {"9", "0", "", "11", "a"}) {
     NodeConfig.BbsType = type;
     NodeConfig.DropFilePath = "missing.def";
     EXPECT_EQ(RunUntilEnd(ReadDropFile), std::nullopt) << type;

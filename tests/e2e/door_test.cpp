@@ -69,15 +69,28 @@ class DoorInTerminal : public testing::Test {
   std::optional<PtySession> session_;
 };
 
-class InvalidNode : public DoorInTerminal, public testing::WithParamInterface<std::string> {};
+struct RefusalCase {
+  std::vector<std::string> Arguments;
+  std::string Message;
+  int ExitCode;
+};
 
-TEST_P(InvalidNode, IsRefusedWithTheMessageAndTwoBells) {
+void PrintTo(const RefusalCase& refusal, std::ostream* out) {
+  *out << testing::PrintToString(refusal.Arguments);
+}
+
+constexpr const char* InvalidNodeMessage =
+    "Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!";
+
+class RefusedCommandLine : public DoorInTerminal,
+                           public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedCommandLine, IsToldOnOneLineWithTwoBells) {
   WriteLocalCaller();
-  PtySession& door = Start({GetParam()});
-  const auto message =
-      "Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!"_cp437;
+  PtySession& door = Start(GetParam().Arguments);
+  const std::string& message = GetParam().Message;
   EXPECT_TRUE(door.WaitForText(message)) << Shown().Dump();
-  ExpectEnd(0);
+  ExpectEnd(GetParam().ExitCode);
   EXPECT_TRUE(ShownIn(message, 1, 1, MakeAttribute(15, 0)));
   EXPECT_EQ(Shown().Screen().BellCount(), 2);
   // The shell's prompt comes below the message, not over it.
@@ -85,7 +98,15 @@ TEST_P(InvalidNode, IsRefusedWithTheMessageAndTwoBells) {
   EXPECT_EQ(Shown().Screen().CursorColumn(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, InvalidNode, testing::Values("0", "abc", "10", "-1"));
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, RefusedCommandLine,
+    testing::Values(
+        RefusalCase{{"0"}, InvalidNodeMessage, 0}, RefusalCase{{"abc"}, InvalidNodeMessage, 0},
+        RefusalCase{{"10"}, InvalidNodeMessage, 0}, RefusalCase{{"-1"}, InvalidNodeMessage, 0},
+        // The node is told first: it is the first argument.
+        RefusalCase{{"0", "--bogus"}, InvalidNodeMessage, 0},
+        RefusalCase{{"1", "--sockets", "5"}, "Unknown option on the command line: --sockets", 2},
+        RefusalCase{{"1", "--drop"}, "Option --drop needs the drop file's path.", 2}));
 
 class MissingConfiguration : public DoorInTerminal,
                              public testing::WithParamInterface<std::string> {};

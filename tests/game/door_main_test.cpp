@@ -76,6 +76,66 @@ TEST_F(DoorMainTest, NodeOutsideOneToNineIsRefusedOnTheLocalScreen) {
   }
 }
 
+TEST_F(DoorMainTest, AMistakeInTheOptionsIsRefusedWithExitCodeTwo) {
+  WriteNode("1");
+  const std::string longOption = "--" + std::string(100, 'x');
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"1", "--bogus"}, "Unknown option on the command line: --bogus"},
+      {{"1", "--drop", "door32.sys", "--socket"},
+       "Option --socket needs the number of the caller's socket."},
+      {{"1", longOption},
+       ("Unknown option on the command line: " + longOption).substr(0, ScreenColumns)},
+  };
+  for (const auto& [arguments, message] : cases) {
+    StartSimulation();
+    EXPECT_EQ(RunWith(arguments), 2) << message;
+    const ScreenModel& local = ConsoleScreen();
+    EXPECT_EQ(local.RowText(1, 1, static_cast<int>(message.size())), message);
+    EXPECT_EQ(local.RowText(2), std::string(ScreenColumns, ' '));
+    EXPECT_EQ(local.Cell(1, 1).Attribute, MakeAttribute(15, 0));
+    EXPECT_EQ(local.BellCount(), 2);
+    EXPECT_EQ(NodeConfig.BbsType, "");
+    EXPECT_EQ(SimConsoleBytes(), "\a\a");
+  }
+}
+
+TEST_F(DoorMainTest, ABadNodeNumberIsToldBeforeABadOption) {
+  WriteNode("1");
+  EXPECT_EQ(RunWith({"0", "--bogus"}), 0);
+  EXPECT_EQ(ConsoleScreen().RowText(1, 1, 75), InvalidNodeMessage);
+}
+
+TEST_F(DoorMainTest, TheDropOptionNamesTheDropFileAtFullLength) {
+  dir_.WriteFile("tolvex1.cfg", ScratchDir::DosLines({"COM1", "NO", "1 elsewhere\\dorinfo1.def",
+                                                      "DaDave.ans", "DaDave.asc"}));
+  const std::string folder = "bbs/nodes/node1/a-folder-name-longer-than-the-configuration-keeps";
+  dir_.WriteFile(folder + "/DORINFO1.DEF",
+                 ScratchDir::DosLines({"TEST BBS", "SYSOP", "", "COM0", "0 BAUD,N,8,1", " 0",
+                                       "JOHN", "SMITH", "SPRINGFIELD", "1", "100", "60"}));
+  const std::string path = (dir_.Path() / folder / "dorinfo1.def").string();
+  RunToPrompt({"1", "--drop", path});
+  EXPECT_EQ(NodeConfig.BbsType, "1");
+  EXPECT_EQ(NodeConfig.DropFilePath, path);
+  EXPECT_EQ(CallerInfo.FirstName, "JOHN");
+  EXPECT_TRUE(LocalMode);
+
+  StartSimulation();
+  EXPECT_EQ(RunWith({"1", "--drop", path + ".gone"}), 0);
+  EXPECT_NE(ConsoleScreen().RowText(1).find("Error #2 - " + path.substr(0, 60)), std::string::npos);
+}
+
+TEST_F(DoorMainTest, Door32SysOfALocalCallerPlaysAtTheConsole) {
+  dir_.WriteFile("tolvex1.cfg",
+                 ScratchDir::DosLines({"COM1", "NO", "8 door32.sys", "DaDave.ans", "DaDave.asc"}));
+  dir_.WriteFile("door32.sys", "0\n0\n0\nTEST BBS\n1\nJohn Smith\n\n100\n45\n1\n1\n");
+  RunToPrompt({"1"});
+  EXPECT_TRUE(LocalMode);
+  EXPECT_EQ(SimCallerScreen().RowText(22, 4, 57),
+            "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit");
+  EXPECT_EQ(ConsoleScreen().RowText(25, 6, 15), "John Smith");
+  EXPECT_EQ(ConsoleScreen().RowText(25, 42, 43), "43");
+}
+
 TEST_F(DoorMainTest, NoArgumentIsNodeOne) {
   WriteNode("1");
   TypeKeys("qn");

@@ -6,6 +6,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/caller_input.h"
 #include "door/drop_file.h"
@@ -255,7 +256,9 @@ void ResetDoorState() {
   MonthName.clear();
   WarnedThree = WarnedTwo = WarnedOne = false;
   CallerInfo = CallerInfoFields();
+  DropFileConnection = DropFileConnectionFields();
   LocalMode = false;
+  DoorOptions = DoorOptionFields();
   NodeConfig = NodeConfigFields();
   NodeText.clear();
   GameState = GameStateFields();

@@ -1,0 +1,56 @@
+// The door's options: read once at start-up, before anything is drawn, since they decide where
+// the caller is.
+#include "comm/door_options.h"
+
+#include <string_view>
+
+DoorOptionFields DoorOptions;
+
+namespace {
+
+// A descriptor number: decimal digits only, as a BBS's placeholder gives it.
+std::optional<int> DescriptorNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int number = 0;
+  for (char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + (digit - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadDoorOptions(int argc, const char* const* argv) {
+  DoorOptions = DoorOptionFields();
+  bool lineGiven = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (option == "--stdio" || option == "--socket") {
+      if (lineGiven) return "Give one line only: --stdio or --socket N.";
+      lineGiven = true;
+      if (option == "--stdio") {
+        DoorOptions.Line = LineKind::StandardIo;
+        continue;
+      }
+      std::optional<int> descriptor = value ? DescriptorNumber(value) : std::nullopt;
+      if (!descriptor) return "Option --socket needs the number of the caller's socket.";
+      DoorOptions.Line = LineKind::Socket;
+      DoorOptions.SocketDescriptor = *descriptor;
+      ++i;
+    } else if (option == "--drop") {
+      if (DoorOptions.DropFilePath) return "Option --drop is given twice.";
+      if (value == nullptr || *value == '\0') return "Option --drop needs the drop file's path.";
+      DoorOptions.DropFilePath = value;
+      ++i;
+    } else if (option == "--telnet") {
+      DoorOptions.Telnet = true;
+    } else if (option == "--utf8") {
+      DoorOptions.Utf8 = true;
+    } else {
+      return "Unknown option on the command line: " + std::string(option);
+    }
+  }
+  return std::nullopt;
+}

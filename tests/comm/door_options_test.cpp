@@ -1,0 +1,74 @@
+// The door's options as a BBS's command line gives them: each option and its value, any order,
+// and the one-line refusal of the first option that is unknown or malformed.
+#include "comm/door_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads the options of a command line whose first argument is the node.
+std::optional<std::string> Read(std::vector<std::string> options) {
+  std::vector<const char*> argv = {"tolvex", "1"};
+  for (const std::string& option : options) argv.push_back(option.c_str());
+  return ReadDoorOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string Describe(const DoorOptionFields& options) {
+  const char* lines[] = {"configured", "stdio", "socket"};
+  return std::string(lines[static_cast<int>(options.Line)]) + " fd " +
+         std::to_string(options.SocketDescriptor) + (options.Telnet ? " telnet" : "") +
+         (options.Utf8 ? " utf8" : "") + " drop [" + options.DropFilePath.value_or("-") + "]";
+}
+
+TEST(DoorOptions, ReadsEachOptionInAnyOrder) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "configured fd -1 drop [-]"},
+      {{"--stdio"}, "stdio fd -1 drop [-]"},
+      {{"--socket", "5"}, "socket fd 5 drop [-]"},
+      {{"--telnet", "--socket", "017"}, "socket fd 17 telnet drop [-]"},
+      {{"--stdio", "--telnet", "--utf8"}, "stdio fd -1 telnet utf8 drop [-]"},
+      {{"--drop", "/bbs/node1/DOOR32.SYS", "--stdio"}, "stdio fd -1 drop [/bbs/node1/DOOR32.SYS]"},
+      // The path is the next argument, whatever it looks like.
+      {{"--drop", "--stdio"}, "configured fd -1 drop [--stdio]"},
+      {{"--telnet", "--telnet"}, "configured fd -1 telnet drop [-]"},
+  };
+  for (const auto& [options, expected] : cases) {
+    EXPECT_EQ(Read(options), std::nullopt) << testing::PrintToString(options);
+    EXPECT_EQ(Describe(DoorOptions), expected) << testing::PrintToString(options);
+  }
+  const std::string longPath = "/" + std::string(300, 'd') + "/door32.sys";
+  EXPECT_EQ(Read({"--drop", longPath}), std::nullopt);
+  EXPECT_EQ(DoorOptions.DropFilePath, longPath);
+}
+
+TEST(DoorOptions, RefusesTheFirstOptionThatIsWrong) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--bogus"}, "Unknown option on the command line: --bogus"},
+      {{"stdio"}, "Unknown option on the command line: stdio"},
+      {{"-D", "/bbs/door32.sys"}, "Unknown option on the command line: -D"},
+      {{"--stdio", "2"}, "Unknown option on the command line: 2"},
+      {{""}, "Unknown option on the command line: "},
+      {{"--socket"}, "Option --socket needs the number of the caller's socket."},
+      {{"--socket", "-1"}, "Option --socket needs the number of the caller's socket."},
+      {{"--socket", "5x"}, "Option --socket needs the number of the caller's socket."},
+      {{"--socket", ""}, "Option --socket needs the number of the caller's socket."},
+      {{"--socket", "99999999999"}, "Option --socket needs the number of the caller's socket."},
+      {{"--socket", "--telnet"}, "Option --socket needs the number of the caller's socket."},
+      {{"--stdio", "--socket", "4"}, "Give one line only: --stdio or --socket N."},
+      {{"--socket", "4", "--socket", "5"}, "Give one line only: --stdio or --socket N."},
+      {{"--drop"}, "Option --drop needs the drop file's path."},
+      {{"--drop", ""}, "Option --drop needs the drop file's path."},
+      {{"--drop", "a", "--drop", "b"}, "Option --drop is given twice."},
+      {{"--telnet", "--utf-8"}, "Unknown option on the command line: --utf-8"},
+  };
+  for (const auto& [options, expected] : cases) {
+    std::optional<std::string> message = Read(options);
+    ASSERT_TRUE(message.has_value()) << testing::PrintToString(options);
+    EXPECT_EQ(*message, expected) << testing::PrintToString(options);
+  }
+}
+
+}  // namespace
