@@ -11,6 +11,10 @@ constexpr std::uint8_t Delete = 0x7F;
 constexpr std::uint8_t Backspace = 0x08;
 // Longer parameters than this belong to no key; the sequence is still swallowed to its end.
 constexpr std::size_t MaxParameterLength = 16;
+// The largest number in a key's sequence: terminals send none near it (modifiers go to 16,
+// function keys to 34). The numbers are held at it as they are read, so none can wrap round
+// into a key, and a sequence with a larger one is no key.
+constexpr int MaxParameterValue = 9999;
 
 // PC scan codes of the extended keys.
 constexpr int ScanAltBackspace = 14;
@@ -116,6 +120,25 @@ int TildeKeyScanCode(int number) {
     default:
       return 0;
   }
+}
+
+// The first number of a sequence's digits and semicolons (0 when it has none), or -1 when any
+// of its numbers is out of range.
+int FirstParameter(std::string_view parameters) {
+  int first = 0;
+  int value = 0;
+  bool inFirst = true;
+  for (char c : parameters) {
+    if (c == ';') {
+      inFirst = false;
+      value = 0;
+      continue;
+    }
+    value = value * 10 + (c - '0');
+    if (value > MaxParameterValue) return -1;
+    if (inFirst) first = value;
+  }
+  return first;
 }
 
 }  // namespace
@@ -233,12 +256,9 @@ void KeyDecoder::FinishCsi(char final) {
   for (char c : parameters_) {
     if ((c < '0' || c > '9') && c != ';') return;
   }
+  int number = FirstParameter(parameters_);
+  if (number < 0) return;
   if (final == '~') {
-    int number = 0;
-    for (char c : parameters_) {
-      if (c == ';') break;
-      number = number * 10 + (c - '0');
-    }
     if (int scanCode = TildeKeyScanCode(number)) Extended(scanCode);
     return;
   }

@@ -99,6 +99,34 @@ INSTANTIATE_TEST_SUITE_P(
                 {'c'}}),
     [](const testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.Name); });
 
+// Sequences no keyboard sends, as a hostile caller's terminal could: none may give a key it
+// does not stand for, and the decoder takes the next key as usual.
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, KeyDecoderTable,
+    testing::Values(KeyCase{"HugeTildeNumber", "\x1b[99999999999~z", {'z'}},
+                    KeyCase{"NumberThatWouldWrapToDelete", "\x1b[4294967299~z", {'z'}},
+                    KeyCase{"NumberJustOverTheBound", "\x1b[10003~z", {'z'}},
+                    KeyCase{"NumberAtTheBoundIsNoKey", "\x1b[9999~z", {'z'}},
+                    KeyCase{"LeadingZerosStillAKey", "\x1b[0003~", {0, 83}},
+                    KeyCase{"HugeModifier", "\x1b[1;99999999999Az", {'z'}},
+                    KeyCase{"HugeFirstNumberOfACursorKey", "\x1b[4294967368;5Az", {'z'}},
+                    KeyCase{"OnlySemicolons", "\x1b[;;;~z", {'z'}},
+                    KeyCase{"EscapeInsideASequenceStartsAnew", "\x1b[12\x1b[A", {0, 72}},
+                    KeyCase{"NulInsideASequence", std::string("\x1b[1\0", 4), {0, 3}},
+                    KeyCase{"EightBitCsiDropped",
+                            "\x9b"
+                            "3~z",
+                            {'3', '~', 'z'}}),
+    [](const testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.Name); });
+
+TEST(KeyDecoder, AHugeNumberSplitAcrossReadsIsNoKey) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[");
+  for (int i = 0; i < 5; ++i) decoder.Feed("99");
+  decoder.Feed("~q");
+  EXPECT_EQ(ReadAll(decoder), (Keys{'q'}));
+}
+
 TEST(KeyDecoder, LoneEscapeWaitsForThePause) {
   KeyDecoder decoder;
   decoder.Feed("\x1b");
