@@ -298,7 +298,7 @@ struct Cp437Literal {
 
 // The literal converter searches the same table as the run-time conversions; at compile time
 // a plain search costs nothing.
-consteval int EncodeCodePoint(char32_t codePoint) {
+constexpr int EncodeCodePoint(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);
   for (std::size_t i = 0; i < Cp437ToUnicode.size(); ++i) {
     if (Cp437ToUnicode[i] == codePoint) return static_cast<int>(i);
