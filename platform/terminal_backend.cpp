@@ -1,6 +1,9 @@
 // The terminal backend: the sysop's Linux terminal as the PC's console and keyboard, the
-// system clock, the speaker of a virtual console (or the terminal's bell), and the signals that
-// end the program through the exit chain, so that the terminal is always put back.
+// system clock, the speaker of a virtual console (or the terminal's bell), and the signals.
+// The console is written without ever blocking: a terminal that stops reading is caught up
+// with the current picture once it reads again. A signal that ends a process ends the door
+// through the exit chain; a crash puts the terminal back before the program dies of it; job
+// control hands the terminal to the shell and takes it again.
 #include "platform/terminal_backend.h"
 
 #include <errno.h>
@@ -14,8 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -35,19 +40,34 @@ constexpr int EscapeTimeoutMs = 100;
 constexpr std::size_t KeyBufferLimit = 64;
 // The PC speaker's timer runs at this rate; a tone is this divided by its frequency.
 constexpr unsigned SpeakerClockHertz = 1193180;
+// How long the way out, or a stop, waits for a console that does not read: neither the
+// caller's session nor the BBS waiting for its node may hang on the sysop's screen.
+constexpr int ConsoleDrainMs = 500;
+
+// Signals that end a process by default and that end the door the orderly way, through the
+// exit chain, with 128 + the signal's number. The real-time signals join them at install.
+constexpr int EndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Signals of a crash: the program cannot go on, so only the terminal is put back.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 struct TerminalState {
   bool Installed = false;             // the backend is in place and the terminal was taken over
-  bool Restored = false;              // the terminal was put back; nothing more is drawn
-  bool InputRaw = false;              // stdin was put in raw mode and SavedInput holds its settings
+  bool Restored = false;              // the terminal was put back for good; nothing more is drawn
+  bool Suspended = false;             // the terminal is the shell's while the door is stopped
+  bool InputRaw = false;              // stdin is a terminal, put in raw mode; SavedInput is its own
   termios SavedInput{};               // stdin's settings as the door found them
   bool KeyboardLive = false;          // stdin is a terminal that still answers
   bool Resized = false;               // the terminal was asked for 80x25 and SavedSize is its own
   winsize SavedSize{};                // the terminal's size as the door found it
   bool VirtualConsole = false;        // stdout is a Linux virtual console with a real speaker
+  bool ConsoleLive = false;           // stdout is open and not gone
+  int SavedOutputFlags = -1;          // stdout's file status flags as found; -1 when untouched
+  std::string ConsolePending;         // bytes for the console that it has not taken yet
+  bool ConsoleBehind = false;         // the picture changed since the last frame was queued
   std::int64_t SequenceDeadline = 0;  // when a begun key sequence ends as it stands (monotonic)
   bool SignalActedOn = false;  // ended for a signal once; again would cut the exit chain short
-  TerminalRenderer Renderer;   // what the terminal shows of the console
+  TerminalRenderer Renderer;   // what the terminal shows (or will, once it has the pending bytes)
   KeyDecoder Keys;             // keys typed and not yet read
 };
 
@@ -56,21 +76,77 @@ TerminalState Terminal;
 // Written by the signal handlers, read at the poll points.
 volatile sig_atomic_t PendingSignal = 0;
 volatile sig_atomic_t WindowChanged = 0;
+volatile sig_atomic_t StopAsked = 0;
+volatile sig_atomic_t Continued = 0;
 // The self-pipe: a handler writes a byte so that a poll in progress wakes up.
 int SignalPipe[2] = {-1, -1};
+
+// What the crash handler writes to hand the terminal back. A handler may not build text, so it
+// is prepared after every frame, in the slot that the handler does not read, and then made the
+// one it reads.
+struct CrashText {
+  char Bytes[128];
+  std::size_t Size;
+};
+CrashText CrashTexts[2];
+volatile sig_atomic_t CrashTextSlot = 0;
+// The door holds the terminal (raw keyboard, wrap off, non-blocking output) and a crash must
+// give it back.
+volatile sig_atomic_t TerminalTaken = 0;
+// The actions of the crash signals before the door's, reinstated before the program dies.
+struct sigaction PreviousCrashActions[NSIG];
+// The crash handler's own stack, so that a stack overflow can still put the terminal back.
+alignas(16) char CrashStack[64 * 1024];
+
+void WakeWaiter(const char* why) {
+  [[maybe_unused]] ssize_t written = write(SignalPipe[1], why, 1);
+}
 
 void RecordSignal(int number) {
   int savedErrno = errno;
   if (PendingSignal == 0) PendingSignal = number;
-  [[maybe_unused]] ssize_t written = write(SignalPipe[1], "s", 1);
+  WakeWaiter("s");
   errno = savedErrno;
 }
 
 void RecordWindowChange(int) {
   int savedErrno = errno;
   WindowChanged = 1;
-  [[maybe_unused]] ssize_t written = write(SignalPipe[1], "w", 1);
+  WakeWaiter("w");
   errno = savedErrno;
+}
+
+void RecordStop(int) {
+  int savedErrno = errno;
+  StopAsked = 1;
+  WakeWaiter("z");
+  errno = savedErrno;
+}
+
+void RecordContinue(int) {
+  int savedErrno = errno;
+  Continued = 1;
+  WakeWaiter("c");
+  errno = savedErrno;
+}
+
+// Async-signal-safe calls only: the program's own state may be broken.
+void PutTerminalBackAndDie(int number, siginfo_t* info, void*) {
+  if (TerminalTaken) {
+    TerminalTaken = 0;
+    // The speaker ioctl and the rest are plain system calls.
+    if (Terminal.VirtualConsole) ioctl(OutputDescriptor, KIOCSOUND, 0);
+    const CrashText& text = CrashTexts[CrashTextSlot];
+    [[maybe_unused]] ssize_t written = write(OutputDescriptor, text.Bytes, text.Size);
+    if (Terminal.InputRaw) tcsetattr(InputDescriptor, TCSANOW, &Terminal.SavedInput);
+    if (Terminal.SavedOutputFlags >= 0) fcntl(OutputDescriptor, F_SETFL, Terminal.SavedOutputFlags);
+  }
+  // With the handler before the door's back in place, a fault of the program's own comes
+  // again when this returns and is handled as it would have been (a core dump, a sanitizer's
+  // report); a crash signal that was sent is sent again.
+  sigaction(number, &PreviousCrashActions[number], nullptr);
+  bool fault = number == SIGSEGV || number == SIGBUS || number == SIGFPE || number == SIGILL;
+  if (!fault || info == nullptr || info->si_code <= 0) raise(number);
 }
 
 std::int64_t MonotonicMs() {
@@ -79,39 +155,187 @@ std::int64_t MonotonicMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(OutputDescriptor, bytes.data(), bytes.size());
+std::string SizeRestore() {
+  if (!Terminal.Resized) return "";
+  return "\x1b[8;" + std::to_string(Terminal.SavedSize.ws_row) + ";" +
+         std::to_string(Terminal.SavedSize.ws_col) + "t";
+}
+
+void PrepareCrashText() {
+  std::string text = Terminal.Renderer.LeaveBelowAll() + SizeRestore();
+  int slot = 1 - CrashTextSlot;
+  CrashText& prepared = CrashTexts[slot];
+  prepared.Size = std::min(text.size(), sizeof prepared.Bytes);
+  std::memcpy(prepared.Bytes, text.data(), prepared.Size);
+  CrashTextSlot = slot;
+}
+
+/*
+** The console: the bytes it has not taken wait in ConsolePending, and while any wait, a
+** change of the picture only marks the console as behind. Once the terminal has taken them,
+** one frame brings it from what it then shows straight to the current picture, so the memory
+** held is at most a frame, however long the terminal stalls.
+*/
+void LoseConsole() {
+  // The sysop's terminal is gone; the caller's session goes on without it.
+  Terminal.ConsoleLive = false;
+  Terminal.ConsolePending.clear();
+}
+
+void WritePending() {
+  std::string& pending = Terminal.ConsolePending;
+  std::size_t done = 0;
+  while (Terminal.ConsoleLive && done < pending.size()) {
+    ssize_t written = write(OutputDescriptor, pending.data() + done, pending.size() - done);
     if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{OutputDescriptor, POLLOUT, 0};
-      if (poll(&out, 1, 1000) <= 0) return;
+      done += static_cast<std::size_t>(written);
+    } else if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+      // Full, or a signal came: the rest goes at a poll point, which acts on the signal first.
+      break;
     } else {
-      // The sysop's terminal is gone; the caller's session goes on without it.
-      return;
+      LoseConsole();
     }
   }
+  if (Terminal.ConsoleLive) pending.erase(0, done);
+}
+
+// Writes what the console takes now; once nothing waits, the current picture follows.
+void FlushConsole() {
+  WritePending();
+  if (!Terminal.ConsoleLive || !Terminal.ConsolePending.empty() || !Terminal.ConsoleBehind) return;
+  Terminal.ConsoleBehind = false;
+  Terminal.ConsolePending = Terminal.Renderer.Present(ConsoleScreen());
+  PrepareCrashText();
+  WritePending();
+}
+
+void QueueConsole(std::string_view bytes) {
+  if (!Terminal.ConsoleLive) return;
+  Terminal.ConsolePending.append(bytes);
+  WritePending();
+}
+
+// Waits, until the deadline at the latest, for the console to take the current picture.
+void DrainConsole(std::int64_t deadline) {
+  FlushConsole();
+  while (Terminal.ConsoleLive && !Terminal.ConsolePending.empty()) {
+    std::int64_t left = deadline - MonotonicMs();
+    if (left <= 0) return;
+    pollfd out{OutputDescriptor, POLLOUT, 0};
+    int ready = poll(&out, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    if (out.revents & POLLOUT)
+      FlushConsole();
+    else
+      LoseConsole();
+  }
+}
+
+/*
+** Taking the terminal and handing it back: at start and end, and around a stop.
+*/
+// Notes the terminal's state as the door finds it, to put it back so at the end.
+void CaptureTerminal() {
+  if (isatty(InputDescriptor) && tcgetattr(InputDescriptor, &Terminal.SavedInput) == 0)
+    Terminal.InputRaw = true;
+  int flags = fcntl(OutputDescriptor, F_GETFL);
+  Terminal.ConsoleLive = flags >= 0;
+  if (flags >= 0 && fcntl(OutputDescriptor, F_SETFL, flags | O_NONBLOCK) == 0)
+    Terminal.SavedOutputFlags = flags;
+  if (isatty(OutputDescriptor)) ioctl(OutputDescriptor, TIOCGWINSZ, &Terminal.SavedSize);
+}
+
+// Tells the renderer how much of the screen the terminal shows. A size of 0 is a terminal
+// that does not say; it is drawn on in full.
+void TakeTerminalSize() {
+  winsize size{};
+  if (ioctl(OutputDescriptor, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    Terminal.Renderer.SetTerminalSize(size.ws_col, size.ws_row);
+}
+
+void TakeKeyboard() {
+  if (!Terminal.InputRaw) return;
+  termios raw = Terminal.SavedInput;
+  // Every key as it is typed, unechoed: Ctrl-C, Ctrl-S and Enter reach the door as keys.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // At once and without a flush: keys the sysop typed while the door started are kept, and a
+  // terminal that does not read cannot hold the change up.
+  Terminal.KeyboardLive = tcsetattr(InputDescriptor, TCSANOW, &raw) == 0;
+}
+
+// The size the door wants; until the terminal has taken it (and says so with SIGWINCH), or
+// should it not take it at all, the picture is drawn within the size it has.
+void AskFor80By25() {
+  winsize size{};
+  if (!isatty(OutputDescriptor) || ioctl(OutputDescriptor, TIOCGWINSZ, &size) != 0) return;
+  if (size.ws_row != ScreenRows || size.ws_col != ScreenColumns) {
+    QueueConsole("\x1b[8;25;80t");
+    Terminal.Resized = true;
+  }
+  TakeTerminalSize();
+}
+
+void TakeTerminal() {
+  if (Terminal.SavedOutputFlags >= 0)
+    fcntl(OutputDescriptor, F_SETFL, Terminal.SavedOutputFlags | O_NONBLOCK);
+  TakeKeyboard();
+  AskFor80By25();
+  // Whatever the terminal showed meanwhile, the whole picture is drawn again.
+  Terminal.Renderer.Invalidate();
+  Terminal.ConsoleBehind = Terminal.Renderer.Drawn();
+  FlushConsole();
+  PrepareCrashText();
+  TerminalTaken = 1;
+}
+
+// Colours, line wrap, cursor, size and keyboard as the door found them. The console gets the
+// current picture and the way back within ConsoleDrainMs; a console that does not read by
+// then gets them later, or not at all.
+void HandTerminalBack() {
+  if (Terminal.VirtualConsole) ioctl(OutputDescriptor, KIOCSOUND, 0);
+  std::int64_t deadline = MonotonicMs() + ConsoleDrainMs;
+  DrainConsole(deadline);
+  QueueConsole(Terminal.Renderer.Leave(ConsoleScreen()) + SizeRestore());
+  DrainConsole(deadline);
+  if (Terminal.InputRaw) tcsetattr(InputDescriptor, TCSANOW, &Terminal.SavedInput);
+  if (Terminal.SavedOutputFlags >= 0) fcntl(OutputDescriptor, F_SETFL, Terminal.SavedOutputFlags);
+  TerminalTaken = 0;
 }
 
 void RestoreTerminal() {
   if (!Terminal.Installed || Terminal.Restored) return;
+  if (!Terminal.Suspended) HandTerminalBack();
   Terminal.Restored = true;
-  if (Terminal.VirtualConsole) ioctl(OutputDescriptor, KIOCSOUND, 0);
-  std::string out = Terminal.Renderer.Leave(ConsoleScreen());
-  if (Terminal.Resized) {
-    out += "\x1b[8;" + std::to_string(Terminal.SavedSize.ws_row) + ";" +
-           std::to_string(Terminal.SavedSize.ws_col) + "t";
-  }
-  WriteOut(out);
-  if (Terminal.InputRaw) tcsetattr(InputDescriptor, TCSAFLUSH, &Terminal.SavedInput);
+}
+
+// SIGTSTP: the shell gets its terminal as it gave it, and the door stops until SIGCONT.
+void StopForJobControl() {
+  HandTerminalBack();
+  Terminal.Suspended = true;
+  struct sigaction byDefault {};
+  struct sigaction own {};
+  sigemptyset(&byDefault.sa_mask);
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &byDefault, &own);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &own, nullptr);
+  // Continued (or, in a process group that nobody could continue, never stopped).
+  Continued = 0;
+  Terminal.Suspended = false;
+  TakeTerminal();
 }
 
 /*
-** Waiting: every wait is one poll on the keyboard (while it answers) and the signal pipe.
+** Waiting: every wait is one poll over the slots below, then the door acts on what woke it.
 */
+enum WaitSlot { SignalSlot, KeyboardSlot, ConsoleSlot, WaitSlotCount };
+using WaitSet = std::array<pollfd, WaitSlotCount>;
+
 void TakeKeyboardInput() {
   char buffer[256];
   ssize_t count = read(InputDescriptor, buffer, sizeof buffer);
@@ -131,49 +355,67 @@ void DrainSignalPipe() {
   }
 }
 
-// Tells the renderer how much of the screen the terminal shows. A size of 0 is a terminal
-// that does not say; it is drawn on in full.
-void TakeTerminalSize() {
-  winsize size{};
-  if (ioctl(OutputDescriptor, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    Terminal.Renderer.SetTerminalSize(size.ws_col, size.ws_row);
+// The descriptors a wait watches: the signal pipe always, the keyboard while it answers and
+// has room, the console while bytes wait for it.
+WaitSet BuildWaitSet() {
+  bool keyboardPolled = Terminal.KeyboardLive && Terminal.Keys.KeysWaiting() < KeyBufferLimit;
+  bool consolePolled = Terminal.ConsoleLive && !Terminal.ConsolePending.empty();
+  WaitSet watched{};
+  watched[SignalSlot] = {SignalPipe[0], POLLIN, 0};
+  watched[KeyboardSlot] = {keyboardPolled ? InputDescriptor : -1, POLLIN, 0};
+  watched[ConsoleSlot] = {consolePolled ? OutputDescriptor : -1, POLLOUT, 0};
+  return watched;
+}
+
+void ActOnWaitSet(const WaitSet& woke) {
+  if (woke[SignalSlot].revents != 0) DrainSignalPipe();
+  if (woke[KeyboardSlot].revents & POLLIN)
+    TakeKeyboardInput();
+  else if (woke[KeyboardSlot].revents & (POLLHUP | POLLERR | POLLNVAL))
+    Terminal.KeyboardLive = false;
+  if (woke[ConsoleSlot].revents & POLLOUT)
+    FlushConsole();
+  else if (woke[ConsoleSlot].revents & (POLLHUP | POLLERR | POLLNVAL))
+    LoseConsole();
 }
 
 void ActOnSignals() {
+  if (PendingSignal != 0 && !Terminal.SignalActedOn) {
+    Terminal.SignalActedOn = true;
+    EndProgram(128 + PendingSignal);
+  }
+  if (Terminal.Restored) return;
+  if (StopAsked) {
+    StopAsked = 0;
+    StopForJobControl();
+  }
+  if (Continued) {
+    // Continued after a stop the door did not see (SIGSTOP): the shell may have set the
+    // terminal its own way meanwhile.
+    Continued = 0;
+    TakeTerminal();
+  }
   if (WindowChanged) {
     WindowChanged = 0;
     // The terminal may have cut or reflowed the picture; draw it whole again.
     Terminal.Renderer.Invalidate();
     TakeTerminalSize();
-    if (Terminal.Renderer.Drawn() && !Terminal.Restored)
-      WriteOut(Terminal.Renderer.Present(ConsoleScreen()));
-  }
-  if (PendingSignal != 0 && !Terminal.SignalActedOn) {
-    Terminal.SignalActedOn = true;
-    EndProgram(128 + PendingSignal);
+    Terminal.ConsoleBehind = Terminal.Renderer.Drawn();
+    FlushConsole();
+    PrepareCrashText();
   }
 }
 
-// Waits at most timeoutMs (-1: until something happens) for a key's bytes or a signal.
+// Waits at most timeoutMs (-1: until something happens) for a key's bytes, the console's
+// room or a signal.
 void Wait(int timeoutMs) {
   if (Terminal.Keys.AwaitingMore()) {
     int left =
         static_cast<int>(std::max<std::int64_t>(0, Terminal.SequenceDeadline - MonotonicMs()));
     timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
   }
-  bool keyboardPolled = Terminal.KeyboardLive && Terminal.Keys.KeysWaiting() < KeyBufferLimit;
-  pollfd watched[2] = {
-      {SignalPipe[0], POLLIN, 0},
-      {keyboardPolled ? InputDescriptor : -1, POLLIN, 0},
-  };
-  int ready = poll(watched, 2, timeoutMs);
-  if (ready > 0) {
-    if (watched[0].revents != 0) DrainSignalPipe();
-    if (watched[1].revents & POLLIN)
-      TakeKeyboardInput();
-    else if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL))
-      Terminal.KeyboardLive = false;
-  }
+  WaitSet watched = BuildWaitSet();
+  if (poll(watched.data(), watched.size(), timeoutMs) > 0) ActOnWaitSet(watched);
   if (Terminal.Keys.AwaitingMore() && MonotonicMs() >= Terminal.SequenceDeadline)
     Terminal.Keys.Timeout();
   ActOnSignals();
@@ -186,10 +428,10 @@ void TerminalConsoleOutput(std::string_view) {
   // The screen model above takes the stream; the terminal is drawn from the model.
 }
 
-void TerminalPresentConsole(const ScreenModel& screen) {
+void TerminalPresentConsole(const ScreenModel&) {
   if (Terminal.Restored) return;
-  std::string out = Terminal.Renderer.Present(screen);
-  if (!out.empty()) WriteOut(out);
+  Terminal.ConsoleBehind = true;
+  FlushConsole();
 }
 
 bool TerminalKeyWaiting() {
@@ -205,8 +447,9 @@ std::uint8_t TerminalReadKey() {
 void TerminalSoundOn(unsigned hertz) {
   if (Terminal.VirtualConsole) {
     ioctl(OutputDescriptor, KIOCSOUND, hertz > 0 ? SpeakerClockHertz / hertz : 0);
-  } else if (hertz > 0) {
-    WriteOut("\a");
+  } else if (hertz > 0 && Terminal.ConsolePending.empty()) {
+    // A bell for a console that is behind is dropped: it would only ring late.
+    QueueConsole("\a");
   }
 }
 
@@ -270,41 +513,40 @@ void OpenSignalPipe() {
   }
 }
 
+void InstallCrashStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+  stack_t own{};
+  own.ss_sp = CrashStack;
+  own.ss_size = sizeof CrashStack;
+  sigaltstack(&own, nullptr);
+}
+
 void InstallSignalHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = RecordSignal;
-  for (int number : {SIGHUP, SIGTERM, SIGINT}) sigaction(number, &action, nullptr);
+  for (int number : EndingSignals) sigaction(number, &action, nullptr);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaction(number, &action, nullptr);
   action.sa_handler = RecordWindowChange;
   sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = RecordStop;
+  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = RecordContinue;
+  sigaction(SIGCONT, &action, nullptr);
   // A sysop's terminal that went away must not take the caller's session with it.
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, nullptr);
 }
 
-void TakeKeyboard() {
-  if (!isatty(InputDescriptor) || tcgetattr(InputDescriptor, &Terminal.SavedInput) != 0) return;
-  termios raw = Terminal.SavedInput;
-  // Every key as it is typed, unechoed: Ctrl-C, Ctrl-S and Enter reach the door as keys.
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-  raw.c_cflag |= CS8;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(InputDescriptor, TCSAFLUSH, &raw) != 0) return;
-  Terminal.InputRaw = true;
-  Terminal.KeyboardLive = true;
-}
-
-void AskFor80By25() {
-  if (!isatty(OutputDescriptor) || ioctl(OutputDescriptor, TIOCGWINSZ, &Terminal.SavedSize) != 0)
-    return;
-  if (Terminal.SavedSize.ws_row == ScreenRows && Terminal.SavedSize.ws_col == ScreenColumns) return;
-  WriteOut("\x1b[8;25;80t");
-  Terminal.Resized = true;
-  // Until the terminal has taken the new size (and says so with SIGWINCH), or should it not
-  // take it at all, the picture is drawn within the size it has.
-  TakeTerminalSize();
+// Once only: the actions saved are those before the door's.
+void InstallCrashHandlers() {
+  InstallCrashStack();
+  struct sigaction crash {};
+  sigemptyset(&crash.sa_mask);
+  crash.sa_sigaction = PutTerminalBackAndDie;
+  crash.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (int number : CrashSignals) sigaction(number, &crash, &PreviousCrashActions[number]);
 }
 
 [[noreturn]] void RestoreAndAbort() {
@@ -331,10 +573,11 @@ void InstallTerminalPlatform() {
   bool firstInstall = !Terminal.Installed;
   Terminal = TerminalState{};
   OpenSignalPipe();
+  if (firstInstall) InstallCrashHandlers();
   InstallSignalHandlers();
-  TakeKeyboard();
-  AskFor80By25();
+  CaptureTerminal();
   Terminal.VirtualConsole = ioctl(OutputDescriptor, KIOCSOUND, 0) == 0;
+  TakeTerminal();
   Terminal.Installed = true;
 
   // The bottom of the exit chain: it runs last and reinstates nothing. Should the chain be

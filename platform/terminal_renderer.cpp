@@ -110,7 +110,6 @@ std::string TerminalRenderer::Present(const ScreenModel& screen) {
 }
 
 std::string TerminalRenderer::Leave(const ScreenModel& screen) const {
-  if (!drawn_) return "";
   int lastRow = 0;
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
@@ -120,6 +119,15 @@ std::string TerminalRenderer::Leave(const ScreenModel& screen) const {
       }
     }
   }
+  return LeaveBelow(lastRow);
+}
+
+std::string TerminalRenderer::LeaveBelowAll() const {
+  return LeaveBelow(visibleRows_);
+}
+
+std::string TerminalRenderer::LeaveBelow(int lastRow) const {
+  if (!drawn_) return "";
   std::string out = std::string(ColoursReset) + WrapOn + CursorShown;
   if (lastRow < visibleRows_) {
     out += CursorPosition(1, lastRow + 1);

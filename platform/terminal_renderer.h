@@ -27,10 +27,14 @@ class TerminalRenderer {
   // on, the cursor at the start of the row below the last row with something on it. Empty
   // when nothing was ever drawn: the terminal still shows what it showed before.
   std::string Leave(const ScreenModel& screen) const;
+  // The same when the screen cannot be looked at (a crash handler may not): the cursor goes
+  // below everything the terminal shows.
+  std::string LeaveBelowAll() const;
 
  private:
   void MoveTo(std::string& out, int column, int row);
   void SetAttribute(std::string& out, std::uint8_t attribute);
+  std::string LeaveBelow(int lastRow) const;
 
   std::array<ScreenCell, ScreenColumns * ScreenRows> shown_{};  // what the terminal shows
   bool drawn_ = false;                                          // something was drawn

@@ -1,9 +1,12 @@
 // The door as the sysop meets it: the real tolvex in a terminal of 80x25, started in a node's
 // directory, typed at, signalled, and read back from what the terminal shows.
 #include <signal.h>
+#include <sys/resource.h>
+#include <termios.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,8 +34,9 @@ class DoorInTerminal : public testing::Test {
                                                                "SPRINGFIELD", "1", "100", "60"}));
   }
 
-  PtySession& Start(const std::vector<std::string>& arguments, int rows = 25) {
-    session_.emplace(Door, arguments, directory_.Path(), rows);
+  PtySession& Start(const std::vector<std::string>& arguments, int rows = 25,
+                    std::string_view typedAhead = "") {
+    session_.emplace(Door, arguments, directory_.Path(), rows, 80, typedAhead);
     return *session_;
   }
 
@@ -43,11 +47,23 @@ class DoorInTerminal : public testing::Test {
     EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal << "\n"
                              << session_->ErrorOutput();
     EXPECT_EQ(end->Code, code) << session_->ErrorOutput() << session_->Terminal().Dump();
+    ExpectTerminalPutBack();
+  }
+
+  // Settings, colours and line wrap as the shell had them.
+  void ExpectTerminalPutBack() {
     EXPECT_TRUE(SameSettings(session_->Settings(), session_->SettingsBefore()))
         << "the terminal's settings were not restored";
     EXPECT_EQ(session_->Terminal().Screen().CurrentAttribute(), MakeAttribute(7, 0));
     ASSERT_FALSE(session_->Terminal().ColourSequences().empty());
     EXPECT_EQ(session_->Terminal().ColourSequences().back(), "0");
+    EXPECT_TRUE(session_->Terminal().LineWrap()) << "line wrap was left off";
+  }
+
+  // Whether the terminal is in the door's raw mode: no echo, no line editing, CR as CR.
+  bool KeyboardRaw() const {
+    termios now = session_->Settings();
+    return !(now.c_lflag & (ECHO | ICANON | ISIG)) && !(now.c_iflag & ICRNL);
   }
 
   const TerminalReader& Shown() const { return session_->Terminal(); }
@@ -214,7 +230,9 @@ TEST_P(SignalWhileWaiting, EndsTheDoorAndRestoresTheTerminal) {
   EXPECT_TRUE(Shown().ShowsAt(7, 24, "JANE DOE"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting, testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting,
+                         testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPWR),
                          [](const testing::TestParamInfo<int>& param) {
                            return std::string(sigabbrev_np(param.param));
                          });
@@ -274,6 +292,181 @@ TEST_F(DoorInTerminal, WithoutATerminalTheDrawingStillGoesToStdout) {
   shown.Feed(run.Output);
   EXPECT_TRUE(shown.ShowsAt(1, 1, "Invalid Node number given on command line.")) << shown.Dump();
   EXPECT_TRUE(shown.WindowRequests().empty());
+}
+
+class CrashWhileWaiting : public DoorInTerminal, public testing::WithParamInterface<int> {};
+
+// A crash puts the terminal back and the door still dies of it, for the host's log and a core
+// dump. (The sanitizers of a debug build are told to leave these signals to the program, as
+// a release build has them.)
+TEST_P(CrashWhileWaiting, RestoresTheTerminalAndDiesOfTheSignal) {
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  std::string options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  setenv("ASAN_OPTIONS",
+         (options + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0").c_str(), 1);
+  WriteLocalCaller();
+  PtySession& door = Start({"1"});
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  door.SendSignal(GetParam());
+  std::optional<ProgramEnd> end = door.WaitForEnd();
+  ASSERT_TRUE(end) << "the door did not end";
+  EXPECT_FALSE(end->Exited) << "exit code " << end->Code << "\n" << door.ErrorOutput();
+  EXPECT_EQ(end->Signal, GetParam());
+  ExpectTerminalPutBack();
+  // Below the picture, for the shell's prompt.
+  EXPECT_EQ(Shown().Screen().CursorRow(), 25);
+  EXPECT_TRUE(Shown().ShowsAt(7, 24, "JANE DOE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashWhileWaiting,
+                         testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
+
+// Keys that draw one whole screen after another: far more than a terminal holds unread.
+std::string ManyScreens() {
+  std::string keys;
+  for (int i = 0; i < 30; ++i) keys += "i\r";
+  return keys;
+}
+
+// A terminal that stops reading (a pane in copy mode, a stalled session) holds nothing up: the
+// keys are taken, the visit ends and the terminal's settings are put back, all unread.
+TEST_F(DoorInTerminal, ATerminalThatStopsReadingDoesNotHoldTheDoorUp) {
+  WriteLocalCaller();
+  PtySession& door = Start({"1"});
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  door.Send(ManyScreens() + "qn");
+  std::optional<ProgramEnd> end = door.WaitForEndUnread();
+  ASSERT_TRUE(end) << "the door hung on its unread terminal";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0) << door.ErrorOutput();
+  EXPECT_TRUE(SameSettings(door.Settings(), door.SettingsBefore()));
+}
+
+// Once the terminal reads again it gets the picture the door shows now, whole and ungarbled:
+// the same as a terminal that read all along.
+TEST_F(DoorInTerminal, ATerminalThatReadsAgainCatchesUpWithTheCurrentPicture) {
+  WriteLocalCaller();
+  PtySession& reading = Start({"1"});
+  ASSERT_TRUE(reading.WaitForText("JANE DOE")) << Shown().Dump();
+  reading.Send("i");
+  ASSERT_TRUE(reading.WaitForText("Good Luck! - Press Enter")) << Shown().Dump();
+  ScreenModel expected = Shown().Screen();
+  reading.SendSignal(SIGTERM);
+  ASSERT_TRUE(reading.WaitForEnd());
+
+  PtySession& stalled = Start({"1"});
+  ASSERT_TRUE(stalled.WaitForText("JANE DOE")) << Shown().Dump();
+  stalled.Send(ManyScreens() + "i");
+  for (int i = 0; i < 5; ++i) stalled.Resize(25, 80);
+  ASSERT_TRUE(stalled.WaitUntil([&](const TerminalReader& shown) {
+    for (int row = 1; row <= 23; ++row) {
+      if (shown.Screen().RowText(row) != expected.RowText(row)) return false;
+    }
+    return true;
+  })) << Shown().Dump();
+  for (int row = 1; row <= 23; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column)
+      ASSERT_EQ(Shown().Screen().Cell(column, row), expected.Cell(column, row))
+          << column << ";" << row;
+  }
+  stalled.Send("\rqn");
+  ExpectEnd(0);
+}
+
+// Output into a pipe that is not read (`tolvex 1 | sleep 9999`): the door still acts on a
+// signal and ends.
+TEST_F(DoorInTerminal, AnUnreadPipeOnStdoutDoesNotKeepASignalFromEndingTheDoor) {
+  WriteLocalCaller();
+  UnreadPipeSession door(Door, {"1"}, directory_.Path());
+  ASSERT_TRUE(door.WaitUntilFilled());
+  door.SendSignal(SIGTERM);
+  std::optional<ProgramEnd> end = door.WaitForEnd();
+  ASSERT_TRUE(end) << "the door hung on its unread pipe";
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 128 + SIGTERM);
+}
+
+// Keys typed while the door starts are the door's first keys, not thrown away.
+TEST_F(DoorInTerminal, KeysTypedAheadAreKept) {
+  WriteLocalCaller();
+  Start({"1"}, 25, "qn");
+  ExpectEnd(0);
+  EXPECT_TRUE(Shown().Find("Would you like to see the High Scores? [Y/N]")) << Shown().Dump();
+}
+
+// A stop the door cannot see (SIGSTOP), while which a shell sets the terminal its own way:
+// continued, the door takes raw mode again and draws the whole screen anew.
+TEST_F(DoorInTerminal, ContinuedAfterAStopTheDoorTakesTheTerminalAgain) {
+  WriteLocalCaller();
+  PtySession& door = Start({"1"});
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  ASSERT_TRUE(KeyboardRaw());
+  door.SendSignal(SIGSTOP);
+  ASSERT_TRUE(door.WaitForStop());
+  door.SetSettings(door.SettingsBefore());
+  door.Terminal().MarkAllCells('#');
+  door.SendSignal(SIGCONT);
+  ASSERT_TRUE(door.WaitUntil([](const TerminalReader& shown) {
+    return !shown.Find("#") && shown.ShowsAt(7, 25, "JANE DOE");
+  })) << Shown().Dump();
+  EXPECT_TRUE(KeyboardRaw());
+  door.Send("i");
+  ASSERT_TRUE(door.WaitForText("Tolvex Instructions")) << Shown().Dump();
+  door.Send("\rqn");
+  ExpectEnd(0);
+}
+
+// Job control as a sysop meets it: the door run from an interactive shell, stopped as a job
+// and brought back with fg. Stopped, the shell gets its terminal back with line wrap and its
+// size; brought back, the door takes the keyboard raw again and draws the whole screen.
+TEST_F(DoorInTerminal, StoppedFromTheShellAndBroughtBackTheDoorGoesOn) {
+  WriteLocalCaller();
+  // The shell's prompt and messages go to stderr: onto the terminal with them.
+  session_.emplace("/bin/bash",
+                   std::vector<std::string>{"-c", "exec bash --norc --noprofile -i 2>&1"},
+                   directory_.Path(), 24);
+  PtySession& shell = *session_;
+  ASSERT_TRUE(shell.WaitForText("bash-")) << Shown().Dump() << shell.ErrorOutput();
+  pid_t shellGroup = shell.ForegroundGroup();
+  shell.Send(Door + " 1\r");
+  ASSERT_TRUE(shell.WaitForText("Current Player")) << Shown().Dump();
+  pid_t door = shell.ForegroundGroup();
+  ASSERT_NE(door, shellGroup);
+  EXPECT_FALSE(Shown().LineWrap());
+
+  // What the terminal's Ctrl-Z does: SIGTSTP to the foreground job.
+  kill(-door, SIGTSTP);
+  ASSERT_TRUE(shell.WaitForText("Stopped")) << Shown().Dump();
+  EXPECT_TRUE(Shown().LineWrap()) << "line wrap was left off for the shell";
+  EXPECT_EQ(Shown().WindowRequests().back(), "8;24;80");
+  EXPECT_EQ(shell.ForegroundGroup(), shellGroup);
+
+  shell.Terminal().MarkAllCells('#');
+  shell.Send("fg\r");
+  ASSERT_TRUE(shell.WaitUntil([](const TerminalReader& shown) {
+    return !shown.Find("#") && shown.ShowsAt(4, 24, "Current Player");
+  })) << Shown().Dump();
+  EXPECT_FALSE(Shown().LineWrap());
+  EXPECT_EQ(Shown().WindowRequests().back(), "8;25;80");
+  EXPECT_TRUE(KeyboardRaw());
+  shell.Send("i");
+  ASSERT_TRUE(shell.WaitForText("Tolvex Instructions")) << Shown().Dump();
+  shell.Send("\r");
+  ASSERT_TRUE(shell.WaitForText("Number Board")) << Shown().Dump();
+  shell.Send("qn");
+  ASSERT_TRUE(shell.WaitUntil([&](const TerminalReader&) {
+    return shell.ForegroundGroup() == shellGroup;
+  })) << Shown().Dump();
+  shell.Send("echo door-ended-$?\r");
+  ASSERT_TRUE(shell.WaitForText("door-ended-0")) << Shown().Dump();
+  EXPECT_TRUE(Shown().LineWrap());
+  shell.Send("exit\r");
+  ASSERT_TRUE(shell.WaitForEnd());
 }
 
 }  // namespace

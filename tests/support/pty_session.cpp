@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -56,10 +58,21 @@ std::vector<char*> ArgumentVector(const std::string& program, std::vector<std::s
   _exit(127);
 }
 
+// The end of a child when it has ended; waits for it at most until the deadline.
+std::optional<ProgramEnd> ReapUntil(pid_t pid, std::int64_t deadline) {
+  while (true) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return EndOf(status);
+    if (MsLeft(deadline) == 0) return std::nullopt;
+    usleep(10000);
+  }
+}
+
 }  // namespace
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::filesystem::path& directory, int rows, int columns) {
+                       const std::filesystem::path& directory, int rows, int columns,
+                       std::string_view typedAhead) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -68,6 +81,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave_, &settingsBefore_);
   errorFile_ = directory / ".stderr";
+  // Into the terminal's input queue before the program runs; the terminal echoes it.
+  Send(typedAhead);
 
   std::vector<std::string> argumentCopies = arguments;
   std::vector<char*> argv = ArgumentVector(program, argumentCopies);
@@ -165,6 +180,34 @@ std::optional<ProgramEnd> PtySession::WaitForEnd(int timeoutMs) {
   return end_;
 }
 
+std::optional<ProgramEnd> PtySession::WaitForEndUnread(int timeoutMs) {
+  if (!end_) end_ = ReapUntil(pid_, NowMs() + timeoutMs);
+  return end_;
+}
+
+bool PtySession::WaitForStop(int timeoutMs) {
+  std::int64_t deadline = NowMs() + timeoutMs;
+  while (!end_) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+    if (done == pid_ && WIFSTOPPED(status)) return true;
+    if (done == pid_) end_ = EndOf(status);
+    if (MsLeft(deadline) == 0) return false;
+    ReadSome(std::min(MsLeft(deadline), 20));
+  }
+  return false;
+}
+
+pid_t PtySession::ForegroundGroup() const {
+  pid_t group = -1;
+  ioctl(master_, TIOCGPGRP, &group);
+  return group;
+}
+
+void PtySession::SetSettings(const termios& settings) {
+  tcsetattr(slave_, TCSANOW, &settings);
+}
+
 termios PtySession::Settings() const {
   termios settings{};
   tcgetattr(slave_, &settings);
@@ -183,11 +226,16 @@ bool SameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-DetachedRun RunWithoutTerminal(const std::string& program,
-                               const std::vector<std::string>& arguments,
-                               const std::filesystem::path& directory, int timeoutMs) {
+namespace {
+
+// Starts the program with stdin from /dev/null and stdout into a new pipe (of the size given,
+// or the system's own for 0): its process and the pipe's reading end.
+std::pair<pid_t, int> StartIntoPipe(const std::string& program,
+                                    const std::vector<std::string>& arguments,
+                                    const std::filesystem::path& directory, int pipeSize) {
   int output[2];
-  if (pipe(output) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (pipeSize > 0) fcntl(output[1], F_SETPIPE_SZ, pipeSize);
   std::vector<std::string> argumentCopies = arguments;
   std::vector<char*> argv = ArgumentVector(program, argumentCopies);
   pid_t pid = fork();
@@ -198,22 +246,29 @@ DetachedRun RunWithoutTerminal(const std::string& program,
     int input = open("/dev/null", O_RDONLY);
     dup2(input, STDIN_FILENO);
     dup2(output[1], STDOUT_FILENO);
-    close(output[0]);
-    close(output[1]);
     ExecIn(directory, program, argv);
   }
   close(output[1]);
+  return {pid, output[0]};
+}
+
+}  // namespace
+
+DetachedRun RunWithoutTerminal(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::filesystem::path& directory, int timeoutMs) {
+  auto [pid, outputEnd] = StartIntoPipe(program, arguments, directory, 0);
   DetachedRun run;
   std::int64_t deadline = NowMs() + timeoutMs;
   char buffer[4096];
   while (MsLeft(deadline) > 0) {
-    pollfd readable{output[0], POLLIN, 0};
+    pollfd readable{outputEnd, POLLIN, 0};
     if (poll(&readable, 1, MsLeft(deadline)) <= 0) break;
-    ssize_t count = read(output[0], buffer, sizeof buffer);
+    ssize_t count = read(outputEnd, buffer, sizeof buffer);
     if (count <= 0) break;  // the program closed its stdout: it ended
     run.Output.append(buffer, static_cast<std::size_t>(count));
   }
-  close(output[0]);
+  close(outputEnd);
   int status = 0;
   if (waitpid(pid, &status, MsLeft(deadline) > 0 ? 0 : WNOHANG) == pid) {
     run.End = EndOf(status);
@@ -222,4 +277,39 @@ DetachedRun RunWithoutTerminal(const std::string& program,
     waitpid(pid, &status, 0);
   }
   return run;
+}
+
+UnreadPipeSession::UnreadPipeSession(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::filesystem::path& directory) {
+  // The smallest pipe there is, so that one screen fills it.
+  std::tie(pid_, output_) = StartIntoPipe(program, arguments, directory, 4096);
+}
+
+UnreadPipeSession::~UnreadPipeSession() {
+  if (pid_ > 0 && !end_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(output_);
+}
+
+bool UnreadPipeSession::WaitUntilFilled(int timeoutMs) {
+  std::int64_t deadline = NowMs() + timeoutMs;
+  int size = fcntl(output_, F_GETPIPE_SZ);
+  while (true) {
+    int waiting = 0;
+    if (ioctl(output_, FIONREAD, &waiting) == 0 && waiting > size / 2) return true;
+    if (MsLeft(deadline) == 0) return false;
+    usleep(10000);
+  }
+}
+
+void UnreadPipeSession::SendSignal(int number) {
+  if (pid_ > 0 && !end_) kill(pid_, number);
+}
+
+std::optional<ProgramEnd> UnreadPipeSession::WaitForEnd(int timeoutMs) {
+  if (!end_) end_ = ReapUntil(pid_, NowMs() + timeoutMs);
+  return end_;
 }

@@ -27,9 +27,11 @@ inline constexpr int PtyTimeoutMs = 15000;
 
 class PtySession {
  public:
-  // Starts the program with its arguments in the directory, on a terminal of the size given.
+  // Starts the program with its arguments in the directory, on a terminal of the size given,
+  // with keys already typed into it (as a sysop types ahead while a program starts).
   PtySession(const std::string& program, const std::vector<std::string>& arguments,
-             const std::filesystem::path& directory, int rows = 25, int columns = 80);
+             const std::filesystem::path& directory, int rows = 25, int columns = 80,
+             std::string_view typedAhead = "");
   // A program still running is killed.
   ~PtySession();
   PtySession(const PtySession&) = delete;
@@ -47,14 +49,24 @@ class PtySession {
   bool WaitForTextGone(std::string_view cp437Text, int timeoutMs = PtyTimeoutMs);
   // Reads until the program ends; nothing when the timeout passes first.
   std::optional<ProgramEnd> WaitForEnd(int timeoutMs = PtyTimeoutMs);
+  // Waits for the end without reading what the program draws: a terminal that has stopped
+  // reading, as a stalled session or a pane in copy mode.
+  std::optional<ProgramEnd> WaitForEndUnread(int timeoutMs = PtyTimeoutMs);
+  // Waits until the program is stopped (job control); false when the timeout passes first.
+  bool WaitForStop(int timeoutMs = PtyTimeoutMs);
   void SendSignal(int number);
+  // The terminal's foreground process group: the job that a Ctrl-Z would stop.
+  pid_t ForegroundGroup() const;
   // Gives the terminal a new size, as a terminal window does when it is resized.
   void Resize(int rows, int columns);
 
   const TerminalReader& Terminal() const { return terminal_; }
+  TerminalReader& Terminal() { return terminal_; }
   // The terminal's settings now, and as they were before the program started.
   termios Settings() const;
   const termios& SettingsBefore() const { return settingsBefore_; }
+  // Sets the terminal's settings, as a shell does while it has the terminal.
+  void SetSettings(const termios& settings);
   // What the program wrote to stderr (kept apart, so that a sanitizer report is seen whole).
   std::string ErrorOutput() const;
 
@@ -85,3 +97,27 @@ DetachedRun RunWithoutTerminal(const std::string& program,
                                const std::vector<std::string>& arguments,
                                const std::filesystem::path& directory,
                                int timeoutMs = PtyTimeoutMs);
+
+// A program run with stdin from /dev/null and stdout into a pipe of one page that nobody
+// reads: a program whose output goes to `| sleep 9999`.
+class UnreadPipeSession {
+ public:
+  UnreadPipeSession(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::filesystem::path& directory);
+  // A program still running is killed.
+  ~UnreadPipeSession();
+  UnreadPipeSession(const UnreadPipeSession&) = delete;
+  UnreadPipeSession& operator=(const UnreadPipeSession&) = delete;
+
+  // Waits until the program has written more than half the pipe, so that its output no longer
+  // fits; false when the timeout passes first.
+  bool WaitUntilFilled(int timeoutMs = PtyTimeoutMs);
+  void SendSignal(int number);
+  // Waits for the end, still without reading.
+  std::optional<ProgramEnd> WaitForEnd(int timeoutMs = PtyTimeoutMs);
+
+ private:
+  int output_ = -1;  // the pipe's reading end
+  pid_t pid_ = -1;
+  std::optional<ProgramEnd> end_;
+};

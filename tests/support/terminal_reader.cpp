@@ -68,6 +68,8 @@ void TerminalReader::TrackSequences(unsigned char byte) {
           windowRequests_.push_back(parameters_);
         else if (byte == 'm')
           colourSequences_.push_back(parameters_);
+        else if ((byte == 'h' || byte == 'l') && parameters_ == "?7")
+          lineWrap_ = byte == 'h';
         sequence_ = byte == 0x1B ? SequenceState::Escape : SequenceState::Ground;
       }
       break;

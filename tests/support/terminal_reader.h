@@ -21,6 +21,8 @@ class TerminalReader {
   // The parameters of each window request (CSI ... t) and colour sequence (CSI ... m) so far.
   const std::vector<std::string>& WindowRequests() const { return windowRequests_; }
   const std::vector<std::string>& ColourSequences() const { return colourSequences_; }
+  // Whether the terminal wraps lines (ESC[?7h, its state at start) or not (ESC[?7l).
+  bool LineWrap() const { return lineWrap_; }
 
   // Whether the row shows the code page 437 text from the column on.
   bool ShowsAt(int column, int row, std::string_view cp437Text) const;
@@ -38,6 +40,7 @@ class TerminalReader {
   ScreenModel screen_;
   std::vector<std::string> windowRequests_;
   std::vector<std::string> colourSequences_;
+  bool lineWrap_ = true;
   SequenceState sequence_ = SequenceState::Ground;
   std::string parameters_;  // of the CSI sequence being read
   char32_t codePoint_ = 0;  // of the UTF-8 character being read
