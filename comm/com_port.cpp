@@ -1,46 +1,311 @@
-// The serial driver with no UART behind it yet: no port opens, so every operation behaves as
-// with a closed port, and a remote caller meets the carrier-loss path at the first output.
+// The interrupt-driven UART driver: ComOpen takes over a port's registers, IRQ and vector,
+// ComInterrupt fills RxRing and drains TxRing, and ComClose (from the exit handler on every way
+// out) gives them back. The program changes the rings' shared counts and positions only with
+// interrupts disabled; the handler runs with them disabled throughout.
 #include "comm/com_port.h"
+
+#include <array>
 
 #include "platform/platform.h"
 
 namespace {
 
-ExitHandler SavedExitHandler = nullptr;  // the handler to chain to after ours
+struct PortTables {
+  std::uint16_t BasePort;
+  std::uint8_t IntVector;
+  std::uint8_t Irq;
+};
+constexpr std::array<PortTables, 4> ComPorts = {{
+    {0x3F8, 0x0C, 4},
+    {0x2F8, 0x0B, 3},
+    {0x3E8, 0x0C, 4},
+    {0x2E8, 0x0B, 3},
+}};
+
+constexpr std::uint16_t PicCommand = 0x20;
+constexpr std::uint16_t PicMask = 0x21;
+constexpr std::uint8_t EndOfInterrupt = 0x20;
+
+// IER
+constexpr std::uint8_t IerReceivedData = 0x01;
+constexpr std::uint8_t IerTransmitEmpty = 0x02;
+constexpr std::uint8_t IerModemStatus = 0x08;
+// IIR
+constexpr std::uint8_t IirNonePending = 0x01;
+constexpr std::uint8_t IirKindMask = 0x06;
+constexpr std::uint8_t IirModemStatus = 0x00;
+constexpr std::uint8_t IirTransmitEmpty = 0x02;
+constexpr std::uint8_t IirReceivedData = 0x04;
+constexpr std::uint8_t IirLineStatus = 0x06;
+// A 16550 that another program left with its FIFOs on shows them in IIR bits 6-7 and a
+// receive time-out in bit 3; the kinds are read from bits 1-2 all the same.
+// LCR
+constexpr std::uint8_t LcrBreak = 0x40;
+constexpr std::uint8_t LcrDivisorLatch = 0x80;
+// MCR
+constexpr std::uint8_t McrDtr = 0x01;
+constexpr std::uint8_t McrRtsOut2 = 0x0A;
+// LSR
+constexpr std::uint8_t LsrTransmitEmpty = 0x20;
+// MSR
+constexpr std::uint8_t MsrCtsChanged = 0x01;
+constexpr std::uint8_t MsrCts = 0x10;
+constexpr std::uint8_t MsrCarrier = 0x80;
+
+constexpr std::uint16_t RxSize = 128;
+constexpr std::uint16_t TxSize = 16;
+
+constexpr std::uint32_t BaudClock = 115200;
+
+struct ComState {
+  bool PortOpen = false;
+  // The open port's registers.
+  std::uint16_t DataPort = 0;
+  std::uint16_t IerPort = 0;
+  std::uint16_t IirPort = 0;
+  std::uint16_t LcrPort = 0;
+  std::uint16_t McrPort = 0;
+  std::uint16_t LsrPort = 0;
+  std::uint16_t MsrPort = 0;
+  std::uint8_t IntVector = 0;    // the port's interrupt vector
+  std::uint8_t IrqMaskBit = 0;   // its bit in the PIC's mask register
+  // Found on open, given back on close.
+  std::uint8_t SavedIer = 0;
+  std::uint8_t SavedMcr = 0;
+  std::uint8_t SavedPicMask = 0;
+  InterruptHandler SavedVector = nullptr;
+  // Positions 1..RxSize and 1..TxSize, as the rings are drawn.
+  std::array<std::uint8_t, RxSize + 1> RxRing{};
+  std::uint16_t RxHead = 1;  // where the handler stores the next byte
+  std::uint16_t RxTail = 1;  // the oldest unread byte
+  std::uint16_t RxCount = 0;
+  std::array<std::uint8_t, TxSize + 1> TxRing{};
+  std::uint16_t TxHead = 1;  // where ComPutChar stores the next byte
+  std::uint16_t TxTail = 1;  // the next byte to send
+  std::uint16_t TxCount = 0;
+  // Sending stalled for good (CTS held off): ComPutChar drops bytes instead of waiting, until
+  // the handler sends again.
+  bool TxStalled = false;
+  ExitHandler SavedExitHandler = nullptr;  // the handler to chain to after ours
+};
+
+ComState Com;
+
+std::uint16_t Advance(std::uint16_t position, std::uint16_t size) {
+  return position == size ? 1 : static_cast<std::uint16_t>(position + 1);
+}
+
+void SetIerBits(std::uint8_t bits) {
+  PortOut(Com.IerPort, PortIn(Com.IerPort) | bits);
+}
+void ClearIerBits(std::uint8_t bits) {
+  PortOut(Com.IerPort, PortIn(Com.IerPort) & static_cast<std::uint8_t>(~bits));
+}
+
+void ComInterrupt() {
+  for (std::uint8_t iir = PortIn(Com.IirPort); !(iir & IirNonePending);
+       iir = PortIn(Com.IirPort)) {
+    switch (iir & IirKindMask) {
+      case IirReceivedData: {
+        std::uint8_t byte = PortIn(Com.DataPort);
+        if (Com.RxCount < RxSize) {
+          Com.RxRing[Com.RxHead] = byte;
+          Com.RxHead = Advance(Com.RxHead, RxSize);
+          ++Com.RxCount;
+        }
+        break;
+      }
+      case IirTransmitEmpty:
+        if (Com.TxCount == 0 || !(PortIn(Com.MsrPort) & MsrCts)) {
+          ClearIerBits(IerTransmitEmpty);
+        } else if (PortIn(Com.LsrPort) & LsrTransmitEmpty) {
+          PortOut(Com.DataPort, Com.TxRing[Com.TxTail]);
+          Com.TxTail = Advance(Com.TxTail, TxSize);
+          --Com.TxCount;
+          Com.TxStalled = false;
+        }
+        break;
+      case IirModemStatus: {
+        std::uint8_t msr = PortIn(Com.MsrPort);
+        if (msr & MsrCtsChanged) {
+          if (msr & MsrCts)
+            SetIerBits(IerTransmitEmpty);
+          else
+            ClearIerBits(IerTransmitEmpty);
+        }
+        break;
+      }
+      case IirLineStatus:
+        PortIn(Com.LsrPort);
+        break;
+    }
+  }
+  PortOut(PicCommand, EndOfInterrupt);
+}
 
 void ComExitHandler() {
   ComClose();
-  SetExitHandler(SavedExitHandler);
+  SetExitHandler(Com.SavedExitHandler);
+}
+
+// Seconds of the day, for the patience of a full transmit ring.
+int SecondOfDay() {
+  TimeOfDay now = ReadTimeOfDay();
+  return (now.Hour * 60 + now.Minute) * 60 + now.Second;
 }
 
 }  // namespace
 
 void ComOpen(std::uint16_t port, std::uint16_t& result) {
-  // No UART answers at any address yet.
-  result = port < 1 || port > 4 ? 1 : 2;
+  if (Com.PortOpen) {
+    result = 3;
+    return;
+  }
+  if (port < 1 || port > 4) {
+    result = 1;
+    return;
+  }
+  const PortTables& tables = ComPorts[port - 1];
+  Com.DataPort = tables.BasePort;
+  Com.IerPort = tables.BasePort + 1;
+  Com.IirPort = tables.BasePort + 2;
+  Com.LcrPort = tables.BasePort + 3;
+  Com.McrPort = tables.BasePort + 4;
+  Com.LsrPort = tables.BasePort + 5;
+  Com.MsrPort = tables.BasePort + 6;
+  Com.IntVector = tables.IntVector;
+  Com.IrqMaskBit = static_cast<std::uint8_t>(1 << tables.Irq);
+
+  Com.SavedIer = PortIn(Com.IerPort);
+  PortOut(Com.IerPort, 0x00);
+  if (PortIn(Com.IerPort) != 0) {
+    result = 2;
+    return;
+  }
+  result = 0;
+
+  DisableInterrupts();
+  Com.SavedPicMask = PortIn(PicMask);
+  PortOut(PicMask, Com.SavedPicMask | Com.IrqMaskBit);
+  EnableInterrupts();
+  ComResetTx();
+  ComResetRx();
+  Com.SavedVector = GetInterruptVector(Com.IntVector);
+  SetInterruptVector(Com.IntVector, ComInterrupt);
+  Com.PortOpen = true;
+  Com.TxStalled = false;
+  PortOut(Com.LcrPort, 0x03);
+  DisableInterrupts();
+  Com.SavedMcr = PortIn(Com.McrPort);
+  PortOut(Com.McrPort, (Com.SavedMcr & McrDtr) | McrRtsOut2);
+  EnableInterrupts();
+  PortOut(Com.IerPort, IerReceivedData | IerModemStatus);
+  DisableInterrupts();
+  PortOut(PicMask, PortIn(PicMask) & static_cast<std::uint8_t>(~Com.IrqMaskBit));
+  EnableInterrupts();
 }
 
-void ComClose() {}
-void ComSetBaud(std::uint16_t) {}
-void ComSetLine(std::uint8_t, std::uint8_t) {}
-void ComPutChar(char) {}
-void ComPutString(std::string_view) {}
+void ComClose() {
+  if (!Com.PortOpen) return;
+  Com.PortOpen = false;
+  PortOut(Com.McrPort, Com.SavedMcr);
+  PortOut(Com.IerPort, Com.SavedIer);
+  DisableInterrupts();
+  std::uint8_t now = PortIn(PicMask);
+  PortOut(PicMask, static_cast<std::uint8_t>((now & ~Com.IrqMaskBit) |
+                                              (Com.SavedPicMask & Com.IrqMaskBit)));
+  EnableInterrupts();
+  SetInterruptVector(Com.IntVector, Com.SavedVector);
+}
+
+void ComSetBaud(std::uint16_t rate) {
+  if (!Com.PortOpen) return;
+  if (rate < 2) rate = 2;
+  std::uint16_t divisor = static_cast<std::uint16_t>(BaudClock / rate);
+  DisableInterrupts();
+  PortOut(Com.LcrPort, PortIn(Com.LcrPort) | LcrDivisorLatch);
+  PortOut(Com.DataPort, static_cast<std::uint8_t>(divisor & 0xFF));
+  PortOut(Com.IerPort, static_cast<std::uint8_t>(divisor >> 8));
+  PortOut(Com.LcrPort, PortIn(Com.LcrPort) & static_cast<std::uint8_t>(~LcrDivisorLatch));
+  EnableInterrupts();
+}
+
+void ComSetLine(std::uint8_t kind, std::uint8_t stopBits) {
+  if (!Com.PortOpen) return;
+  // A kind outside 0 to 4 is taken as 0, the only one the door uses.
+  constexpr std::array<std::uint8_t, 5> LineBits = {0x03, 0x1A, 0x0A, 0x3A, 0x2A};
+  std::uint8_t value = LineBits[kind < LineBits.size() ? kind : 0];
+  if (stopBits == 2) value |= 0x04;
+  DisableInterrupts();
+  PortOut(Com.LcrPort, static_cast<std::uint8_t>((PortIn(Com.LcrPort) & LcrBreak) | value));
+  EnableInterrupts();
+}
+
+void ComPutChar(char character) {
+  if (!Com.PortOpen) return;
+  // The wait halts between looks, so that the handler (and the line) can move meanwhile. It
+  // ends without the byte when the carrier is gone or sending has stalled for good.
+  int waitedFrom = SecondOfDay();
+  while (ComTxFull()) {
+    if (Com.TxStalled || !ComCarrier()) return;
+    int waited = (SecondOfDay() - waitedFrom + 86400) % 86400;
+    if (waited >= ComStallSeconds) {
+      Com.TxStalled = true;
+      return;
+    }
+    Halt();
+  }
+  DisableInterrupts();
+  Com.TxRing[Com.TxHead] = static_cast<std::uint8_t>(character);
+  Com.TxHead = Advance(Com.TxHead, TxSize);
+  ++Com.TxCount;
+  if (PortIn(Com.MsrPort) & MsrCts) SetIerBits(IerTransmitEmpty);
+  EnableInterrupts();
+}
+
+void ComPutString(std::string_view text) {
+  for (char character : text) ComPutChar(character);
+}
+
 char ComGetChar() {
-  return 0;
+  if (!Com.PortOpen || Com.RxCount == 0) return 0;
+  DisableInterrupts();
+  std::uint8_t byte = Com.RxRing[Com.RxTail];
+  Com.RxTail = Advance(Com.RxTail, RxSize);
+  --Com.RxCount;
+  EnableInterrupts();
+  return static_cast<char>(byte);
 }
+
 bool ComRxEmpty() {
-  return true;
+  return !Com.PortOpen || Com.RxCount == 0;
 }
+
 bool ComTxFull() {
-  return false;
+  return Com.PortOpen && Com.TxCount == TxSize;
 }
+
 bool ComCarrier() {
-  return false;
+  return Com.PortOpen && (PortIn(Com.MsrPort) & MsrCarrier);
 }
-void ComResetRx() {}
-void ComResetTx() {}
+
+void ComResetRx() {
+  DisableInterrupts();
+  Com.RxCount = 0;
+  Com.RxHead = 1;
+  Com.RxTail = 1;
+  EnableInterrupts();
+}
+
+void ComResetTx() {
+  DisableInterrupts();
+  Com.TxCount = 0;
+  Com.TxHead = 1;
+  Com.TxTail = 1;
+  EnableInterrupts();
+}
 
 void ComInstallExitHandler() {
-  SavedExitHandler = GetExitHandler();
+  Com.SavedExitHandler = GetExitHandler();
   SetExitHandler(ComExitHandler);
 }

@@ -1,5 +1,7 @@
-// The serial driver's operations. Until the UART is emulated no port ever opens, and every
-// operation behaves as the driver does with no port open.
+// The serial driver: one port of an 8250/16450 UART at a time, driven through its I/O ports
+// and its hardware interrupt, with a 128-byte receive ring, a 16-byte transmit ring and CTS
+// flow control. However the program ends, the port's interrupt settings, modem control lines
+// and interrupt vector are given back as they were found.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +11,11 @@
 void ComOpen(std::uint16_t port, std::uint16_t& result);
 void ComClose();
 void ComSetBaud(std::uint16_t rate);
+// Kind 0: 8 bits no parity; 1 to 4: 7 bits with even, odd, space or mark parity.
 void ComSetLine(std::uint8_t kind, std::uint8_t stopBits);
 void ComPutChar(char character);
 void ComPutString(std::string_view text);
+// The oldest received character; character 0 when none waits or no port is open.
 char ComGetChar();
 bool ComRxEmpty();
 bool ComTxFull();
@@ -20,3 +24,9 @@ void ComResetRx();
 void ComResetTx();
 // Saves the exit handler it finds and installs its own, which closes the port.
 void ComInstallExitHandler();
+
+// How long ComPutChar waits for a full transmit ring to move while the carrier is there. A
+// modem that holds CTS off longer is taken to have stalled: until sending resumes, what the
+// door sends is dropped, and the time limit, the inactivity limit or the carrier's loss end
+// the visit as they would anyway.
+inline constexpr int ComStallSeconds = 60;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/machine.h"
+
 namespace {
 
 struct PlatformState {
@@ -29,6 +31,7 @@ void InstallPlatform(const PlatformOps& ops) {
   State().Ops = ops;
   State().LocalScreen = ScreenModel();
   State().ExitChain = nullptr;
+  ResetMachine(ops.OpenLine);
 }
 
 void ConsoleWrite(std::string_view cp437Text) {
@@ -131,5 +134,7 @@ int RunProgram(const std::function<void()>& body) {
       code = exit.Code;
     }
   }
+  // After the serial driver has given the ports back: the devices behind them as found.
+  CloseSerialLines();
   return code;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/screen_model.h"
+#include "platform/serial_line.h"
 
 /*
 ** Values the backends hand over.
@@ -48,8 +49,12 @@ struct PlatformOps {
   TimeOfDay (*ReadTimeOfDay)();
   CalendarDate (*ReadDate)();
   void (*Delay)(unsigned milliseconds);
-  // Sleeps until something may have happened: a key, a signal, at the latest the next second.
+  // Sleeps until something may have happened: a key, a byte on the line, the line able to take
+  // bytes again, a signal, at the latest the next second. Each wait also watches the serial
+  // lines (AddSerialWaits) and services them afterwards (ServiceSerialLines, platform/machine.h).
   void (*Halt)();
+  // Opens the device behind a COM port, the first time the program touches that UART.
+  LineOpener OpenLine;
 };
 
 // Installs the backend that every operation below goes through; the console is cleared.
@@ -85,6 +90,21 @@ TimeOfDay ReadTimeOfDay();
 CalendarDate ReadDate();
 void Delay(unsigned milliseconds);
 void Halt();
+
+/*
+** The PC's serial hardware: port input and output reach the emulated 8250 UARTs at COM1 to COM4
+** and the 8259 interrupt controller at 20h and 21h. An interrupt is delivered at the poll
+** points (every port access, EnableInterrupts, and the waits), to the handler in the vector of
+** its IRQ, while the interrupt flag is set; the handler runs with it clear.
+*/
+using InterruptHandler = void (*)();
+std::uint8_t PortIn(std::uint16_t port);
+void PortOut(std::uint16_t port, std::uint8_t value);
+// The processor's CLI and STI. They do not nest; a pending interrupt fires at the STI.
+void DisableInterrupts();
+void EnableInterrupts();
+InterruptHandler GetInterruptVector(std::uint8_t number);
+void SetInterruptVector(std::uint8_t number, InterruptHandler handler);
 
 /*
 ** The end of the program. Handlers form a chain: a module saves the handler it finds, installs

@@ -26,8 +26,10 @@
 #include <string_view>
 
 #include "platform/key_decoder.h"
+#include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/terminal_renderer.h"
+#include "platform/tty_line.h"
 
 namespace {
 
@@ -333,7 +335,15 @@ void StopForJobControl() {
 /*
 ** Waiting: every wait is one poll over the slots below, then the door acts on what woke it.
 */
-enum WaitSlot { SignalSlot, KeyboardSlot, ConsoleSlot, WaitSlotCount };
+// The serial lines' descriptors follow the fixed slots.
+constexpr int SerialWaitLimit = 8;
+enum WaitSlot {
+  SignalSlot,
+  KeyboardSlot,
+  ConsoleSlot,
+  LineSlots,
+  WaitSlotCount = LineSlots + SerialWaitLimit
+};
 using WaitSet = std::array<pollfd, WaitSlotCount>;
 
 void TakeKeyboardInput() {
@@ -380,6 +390,9 @@ void ActOnWaitSet(const WaitSet& woke) {
 }
 
 void ActOnSignals() {
+  // A hang-up of the caller's line that is also the door's controlling terminal is the
+  // carrier lost, which the door notices and logs; the SIGHUP that came with it is no end.
+  if (PendingSignal == SIGHUP && SerialLineHungUp()) PendingSignal = 0;
   if (PendingSignal != 0 && !Terminal.SignalActedOn) {
     Terminal.SignalActedOn = true;
     EndProgram(128 + PendingSignal);
@@ -415,7 +428,10 @@ void Wait(int timeoutMs) {
     timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
   }
   WaitSet watched = BuildWaitSet();
-  if (poll(watched.data(), watched.size(), timeoutMs) > 0) ActOnWaitSet(watched);
+  int lines = AddSerialWaits(&watched[LineSlots], SerialWaitLimit, &timeoutMs);
+  if (poll(watched.data(), static_cast<nfds_t>(LineSlots + lines), timeoutMs) > 0)
+    ActOnWaitSet(watched);
+  ServiceSerialLines();
   if (Terminal.Keys.AwaitingMore() && MonotonicMs() >= Terminal.SequenceDeadline)
     Terminal.Keys.Timeout();
   ActOnSignals();
@@ -568,6 +584,7 @@ void InstallTerminalPlatform() {
   ops.ReadDate = TerminalReadDate;
   ops.Delay = TerminalDelay;
   ops.Halt = TerminalHalt;
+  ops.OpenLine = OpenTtyLine;
   InstallPlatform(ops);
 
   bool firstInstall = !Terminal.Installed;

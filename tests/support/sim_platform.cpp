@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 
+#include "comm/com_port.h"
 #include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/caller_input.h"
@@ -13,6 +15,8 @@
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
 #include "game/game_state.h"
+#include "platform/machine.h"
+#include "tests/support/sim_line.h"
 
 namespace {
 
@@ -71,8 +75,13 @@ struct SimStall : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Nothing more will come: no key and no byte or change on the line.
+bool NothingScripted() {
+  return Sim.Keys.empty() && !NextSimLineEvent();
+}
+
 void CheckStall() {
-  if (Sim.Keys.empty() && Sim.NowMs - Sim.StartMs > StallLimitMs) {
+  if (NothingScripted() && Sim.NowMs - Sim.StartMs > StallLimitMs) {
     throw SimStall("the door waits for a key that no script will type");
   }
 }
@@ -119,16 +128,25 @@ CalendarDate SimReadDate() {
 }
 
 void SimDelay(unsigned milliseconds) {
+  // The line goes on meanwhile: what is due by the end has arrived and been handled.
+  ServiceSerialLines();
   Sim.NowMs += milliseconds;
+  ServiceSerialLines();
 }
 
-// A halt sleeps until the next key arrives or the next second begins, whichever is first.
+// A halt sleeps until the next key or line event arrives or the next second begins, whichever
+// is first.
 void SimHalt() {
-  if (SimKeyWaiting()) return;
-  if (Sim.StopWhenIdle && Sim.Keys.empty()) throw SimIdle{};
+  // Like HLT, the halt ends at once when an interrupt came (a byte, the line taking bytes).
+  std::uint64_t interrupts = DeliveredInterrupts();
+  ServiceSerialLines();
+  if (SimKeyWaiting() || DeliveredInterrupts() != interrupts) return;
+  if (Sim.StopWhenIdle && NothingScripted()) throw SimIdle{};
   std::int64_t next = (Sim.NowMs / 1000 + 1) * 1000;
   if (!Sim.Keys.empty() && Sim.Keys.front().AtMs < next) next = Sim.Keys.front().AtMs;
+  if (std::optional<std::int64_t> line = NextSimLineEvent()) next = std::max(Sim.NowMs, std::min(next, *line));
   Sim.NowMs = next;
+  ServiceSerialLines();
   CheckStall();
 }
 
@@ -139,7 +157,11 @@ void ScriptKeys(std::int64_t atMs, std::string_view keys) {
 }  // namespace
 
 void StartSimulation(int year, int month, int day, int hour, int minute, int second) {
+  // A port that an earlier test left open is given back to the machine it was opened on.
+  ComClose();
   Sim = Simulation();
+  ResetSimLine();
+  SetSimLineClock(&Sim.NowMs);
   Sim.NowMs =
       DaysFromCivil(year, month, day) * MsPerDay + ((hour * 60LL + minute) * 60 + second) * 1000;
   Sim.StartMs = Sim.NowMs;
@@ -154,6 +176,7 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   ops.ReadDate = SimReadDate;
   ops.Delay = SimDelay;
   ops.Halt = SimHalt;
+  ops.OpenLine = OpenSimLine;
   InstallPlatform(ops);
   ResetDoorState();
 }

@@ -1,0 +1,148 @@
+// The PC's bus as the serial driver meets it: port input and output dispatched to the 8250s
+// and the 8259, the 8259 itself (edge-triggered requests, mask register, in-service register,
+// end of interrupt), the processor's interrupt flag and the interrupt vectors.
+#include "platform/machine.h"
+
+#include <array>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::uint16_t PicCommandPort = 0x20;
+constexpr std::uint16_t PicMaskPort = 0x21;
+constexpr std::uint8_t PicEndOfInterrupt = 0x20;  // OCW2: non-specific end of interrupt
+// The 8259's IRQ 0..7 come in at vectors 08h..0Fh.
+constexpr int FirstIrqVector = 0x08;
+// As DOS leaves the mask: timer, keyboard, cascade and IRQ 6 open, the serial ports shut.
+constexpr std::uint8_t PowerOnMask = 0xB8;
+// A handler that does not clear its cause would be entered again at every poll point; this
+// many deliveries at one poll point are enough for any cause that can arise meanwhile.
+constexpr int MostDeliveriesPerPoll = 8;
+
+void EndInterruptOnly() {
+  // The BIOS's handler of an IRQ nobody took over: it tells the PIC the interrupt is done.
+  PortOut(PicCommandPort, PicEndOfInterrupt);
+}
+
+struct MachineState {
+  bool InterruptFlag = true;    // IF: interrupts may be delivered
+  bool InHandler = false;       // a handler runs; no delivery nests inside it
+  std::uint8_t Mask = PowerOnMask;  // the PIC's interrupt mask register
+  std::uint8_t Requests = 0;    // the PIC's interrupt request register (latched edges)
+  std::uint8_t InService = 0;   // the PIC's in-service register
+  std::uint8_t Levels = 0;      // the IRQ lines as last seen, for the edges
+  std::array<InterruptHandler, 256> Vectors{};  // the interrupt vector table
+  std::uint64_t Delivered = 0;  // interrupts delivered since the reset
+};
+
+MachineState Machine;
+
+void DeliverInterrupts() {
+  for (int delivered = 0; delivered < MostDeliveriesPerPoll; ++delivered) {
+    if (!Machine.InterruptFlag || Machine.InHandler) return;
+    std::uint8_t ready = Machine.Requests & ~Machine.Mask;
+    // A request waits while it, or one of higher priority (a lower IRQ), is in service.
+    int irq = 0;
+    while (irq < 8 && !(ready & (1 << irq))) ++irq;
+    if (irq == 8 || (Machine.InService & ((2 << irq) - 1))) return;
+    Machine.Requests &= static_cast<std::uint8_t>(~(1 << irq));
+    Machine.InService |= static_cast<std::uint8_t>(1 << irq);
+    InterruptHandler handler = Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)];
+    ++Machine.Delivered;
+    Machine.InterruptFlag = false;
+    Machine.InHandler = true;
+    if (handler != nullptr) handler();
+    Machine.InHandler = false;
+    Machine.InterruptFlag = true;  // IRET restores the flags
+  }
+}
+
+}  // namespace
+
+void RecomputeInterruptLines() {
+  std::uint8_t levels = 0;
+  for (int uart = 0; uart < UartCount; ++uart) {
+    if (UartInterruptLine(uart)) levels |= static_cast<std::uint8_t>(1 << UartIrq(uart));
+  }
+  // The PC's 8259 is edge-triggered: a request is latched when a line rises.
+  Machine.Requests |= levels & ~Machine.Levels;
+  Machine.Levels = levels;
+}
+
+void ResetMachine(LineOpener opener) {
+  ResetUarts(opener);
+  Machine = MachineState();
+  Machine.Vectors.fill(nullptr);
+  for (int irq = 0; irq < 8; ++irq)
+    Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)] = EndInterruptOnly;
+}
+
+std::uint8_t PortIn(std::uint16_t port) {
+  std::uint8_t value = 0xFF;  // nothing on the bus answers
+  if (int uart = UartAt(port); uart >= 0) {
+    value = UartRead(uart, port & 7);
+    RecomputeInterruptLines();
+  } else if (port == PicMaskPort) {
+    value = Machine.Mask;
+  } else if (port == PicCommandPort) {
+    value = Machine.Requests;  // OCW3's default read
+  }
+  DeliverInterrupts();
+  return value;
+}
+
+void PortOut(std::uint16_t port, std::uint8_t value) {
+  if (int uart = UartAt(port); uart >= 0) {
+    UartWrite(uart, port & 7, value);
+    RecomputeInterruptLines();
+  } else if (port == PicMaskPort) {
+    Machine.Mask = value;
+  } else if (port == PicCommandPort && value == PicEndOfInterrupt) {
+    // Ends the in-service interrupt of the highest priority.
+    Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
+  }
+  DeliverInterrupts();
+}
+
+void DisableInterrupts() {
+  Machine.InterruptFlag = false;
+}
+
+void EnableInterrupts() {
+  if (Machine.InHandler) return;  // a handler runs to its end with interrupts off
+  Machine.InterruptFlag = true;
+  DeliverInterrupts();
+}
+
+InterruptHandler GetInterruptVector(std::uint8_t number) {
+  return Machine.Vectors[number];
+}
+
+void SetInterruptVector(std::uint8_t number, InterruptHandler handler) {
+  Machine.Vectors[number] = handler;
+}
+
+int AddSerialWaits(pollfd* entries, int max, int* timeoutMs) {
+  return AddUartWaits(entries, max, timeoutMs);
+}
+
+void ServiceSerialLines() {
+  ServiceUarts();
+  RecomputeInterruptLines();
+  DeliverInterrupts();
+}
+
+std::uint64_t DeliveredInterrupts() {
+  return Machine.Delivered;
+}
+
+bool SerialLineHungUp() {
+  ServiceSerialLines();
+  return UartLineGone();
+}
+
+void CloseSerialLines() {
+  CloseUartLines();
+  RecomputeInterruptLines();
+}

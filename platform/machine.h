@@ -1,0 +1,50 @@
+// The emulated PC under the door's serial driver: the 8259 interrupt controller, the
+// processor's interrupt flag, the vector table, and the 8250 UARTs with the devices behind
+// them. This header is for the platform's backends, which wait on the lines and service them;
+// the door reaches the machine through the port operations of platform/platform.h.
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+
+#include "platform/serial_line.h"
+
+// A machine as it is at power-on: every UART untouched, the IRQs of the serial ports masked,
+// interrupts enabled, every vector on a handler that only ends the interrupt. Devices still
+// open are closed first. Lines are opened with opener when their UART is first touched.
+void ResetMachine(LineOpener opener);
+
+// The lines' part in a wait: fills entries (at most max) with what to poll, and may shorten the
+// timeout; the count filled.
+int AddSerialWaits(pollfd* entries, int max, int* timeoutMs);
+// After a wait (or at any moment): bytes from the devices into the UARTs and out of them, the
+// modem lines sampled, and the interrupts that result delivered. A poll point.
+void ServiceSerialLines();
+// Interrupts delivered since the machine was reset: a halt ends at the first one.
+std::uint64_t DeliveredInterrupts();
+// Whether a line in use has lost its far side for good (a hang-up).
+bool SerialLineHungUp();
+// The end of the program: what the UARTs sent is handed to the devices (for a short while at
+// most), and every device is put back as it was found and closed. The UARTs keep their
+// registers, with nothing behind them.
+void CloseSerialLines();
+
+/*
+** Between the machine and its UARTs (platform/uart.cpp).
+*/
+inline constexpr int UartCount = 4;
+// The UART at a port address (base + 0..7): its number 0..3, or -1.
+int UartAt(std::uint16_t port);
+std::uint8_t UartRead(int uart, int offset);
+void UartWrite(int uart, int offset, std::uint8_t value);
+// The UART's interrupt output as it reaches the PIC (a cause pending and OUT2 on), and its IRQ.
+bool UartInterruptLine(int uart);
+int UartIrq(int uart);
+void ResetUarts(LineOpener opener);
+int AddUartWaits(pollfd* entries, int max, int* timeoutMs);
+void ServiceUarts();
+bool UartLineGone();
+void CloseUartLines();
+// Called by the UARTs after any change of their interrupt output.
+void RecomputeInterruptLines();

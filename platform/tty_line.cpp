@@ -1,0 +1,221 @@
+// The tty backend of the serial line. The UART's divisor and line control register become the
+// tty's speed and character format; DTR and RTS, DCD and CTS are the tty's modem lines where it
+// has them (TIOCMGET, TIOCMSET). A tty without them (a pty, a socket bridge) shows a carrier
+// while its far side holds it open and CTS while it takes bytes. The settings and lines the tty
+// had are put back when it is closed.
+#include "platform/tty_line.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+namespace {
+
+// How often lines that can only be sampled are looked at while waiting: a lost carrier within
+// a second, a CTS that rises again soon enough not to slow the line down.
+constexpr int ModemLinesSampleMs = 1000;
+constexpr int ClearToSendSampleMs = 20;
+
+struct TtyLine {
+  int Descriptor = -1;
+  termios Found{};          // the tty's settings as it was opened
+  bool HasModemLines = false;  // TIOCMGET answers
+  int FoundLines = 0;       // the modem lines as found (TIOCM_ bits)
+  bool Blocked = false;     // the tty did not take all that was offered last
+  bool Gone = false;        // the far side hung up or the device failed
+  bool BreakOn = false;     // the line is held in break
+};
+
+// The standard speeds and their termios names; the divisor's rate goes to the nearest one.
+struct Speed {
+  unsigned Rate;
+  speed_t Name;
+};
+constexpr Speed Speeds[] = {{50, B50},       {75, B75},       {110, B110},     {134, B134},
+                            {150, B150},     {200, B200},     {300, B300},     {600, B600},
+                            {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},
+                            {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600},
+                            {115200, B115200}};
+
+speed_t NearestSpeed(unsigned divisor) {
+  // Divisor 0 is taken as the chip takes it, as the slowest rate.
+  unsigned rate = divisor == 0 ? 1 : 115200 / divisor;
+  const Speed* best = std::min_element(
+      std::begin(Speeds), std::end(Speeds), [rate](const Speed& a, const Speed& b) {
+        return std::abs(static_cast<long>(a.Rate) - static_cast<long>(rate)) <
+               std::abs(static_cast<long>(b.Rate) - static_cast<long>(rate));
+      });
+  return best->Name;
+}
+
+TtyLine& Of(void* state) {
+  return *static_cast<TtyLine*>(state);
+}
+
+// An error other than "try again" on a tty is the device failing (EIO) or its far side gone.
+bool TemporaryError() {
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+ssize_t TtyReceive(void* state, std::uint8_t* buffer, std::size_t size) {
+  TtyLine& tty = Of(state);
+  if (tty.Gone) return LineGone;
+  ssize_t count = read(tty.Descriptor, buffer, size);
+  if (count > 0) return count;
+  if (count < 0 && TemporaryError()) return 0;
+  tty.Gone = true;  // end of file on a tty, or EIO: hung up
+  return LineGone;
+}
+
+ssize_t TtyTransmit(void* state, const std::uint8_t* bytes, std::size_t size) {
+  TtyLine& tty = Of(state);
+  if (tty.Gone) return LineGone;
+  ssize_t count = write(tty.Descriptor, bytes, size);
+  if (count >= 0) {
+    tty.Blocked = static_cast<std::size_t>(count) < size;
+    return count;
+  }
+  if (TemporaryError()) {
+    tty.Blocked = errno != EINTR;
+    return 0;
+  }
+  tty.Gone = true;
+  return LineGone;
+}
+
+void TtySetFormat(void* state, unsigned divisor, std::uint8_t lineControl) {
+  TtyLine& tty = Of(state);
+  termios settings{};
+  if (tty.Gone || tcgetattr(tty.Descriptor, &settings) != 0) return;
+  speed_t speed = NearestSpeed(divisor);
+  cfsetispeed(&settings, speed);
+  cfsetospeed(&settings, speed);
+  constexpr tcflag_t Sizes[] = {CS5, CS6, CS7, CS8};
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+  settings.c_cflag |= Sizes[lineControl & 0x03];
+  if (lineControl & 0x04) settings.c_cflag |= CSTOPB;
+  if (lineControl & 0x08) {
+    settings.c_cflag |= PARENB;
+    bool even = lineControl & 0x10;
+    if (lineControl & 0x20) {
+      // Stick parity: the parity bit is always 0 with even selected (space), else 1 (mark).
+      settings.c_cflag |= CMSPAR;
+      if (!even) settings.c_cflag |= PARODD;
+    } else if (!even) {
+      settings.c_cflag |= PARODD;
+    }
+  }
+  tcsetattr(tty.Descriptor, TCSANOW, &settings);
+  bool breakOn = lineControl & 0x40;
+  if (breakOn != tty.BreakOn) {
+    ioctl(tty.Descriptor, breakOn ? TIOCSBRK : TIOCCBRK);
+    tty.BreakOn = breakOn;
+  }
+}
+
+void TtySetModemControl(void* state, bool dataTerminalReady, bool requestToSend) {
+  TtyLine& tty = Of(state);
+  int lines = 0;
+  if (tty.Gone || !tty.HasModemLines || ioctl(tty.Descriptor, TIOCMGET, &lines) != 0) return;
+  lines = (lines & ~(TIOCM_DTR | TIOCM_RTS)) | (dataTerminalReady ? TIOCM_DTR : 0) |
+          (requestToSend ? TIOCM_RTS : 0);
+  ioctl(tty.Descriptor, TIOCMSET, &lines);
+}
+
+LineStatus TtyReadStatus(void* state) {
+  TtyLine& tty = Of(state);
+  LineStatus status;
+  if (tty.Gone) return status;
+  if (tty.HasModemLines) {
+    int lines = 0;
+    if (ioctl(tty.Descriptor, TIOCMGET, &lines) != 0) {
+      tty.Gone = true;
+      return status;
+    }
+    status.Carrier = lines & TIOCM_CAR;
+    status.ClearToSend = lines & TIOCM_CTS;
+    return status;
+  }
+  // No lines to read: a hang-up shows in poll, and whether the tty takes bytes again too.
+  pollfd entry{tty.Descriptor, POLLOUT, 0};
+  if (poll(&entry, 1, 0) > 0) {
+    if (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      tty.Gone = true;
+      return status;
+    }
+    if (entry.revents & POLLOUT) tty.Blocked = false;
+  }
+  status.Carrier = true;
+  status.ClearToSend = !tty.Blocked;
+  return status;
+}
+
+int TtyAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool wantOutput,
+                int* timeoutMs) {
+  TtyLine& tty = Of(state);
+  if (tty.Gone || max < 1) return 0;
+  // Watched even with no events asked: a hang-up wakes the wait all the same.
+  entries[0] = {tty.Descriptor,
+                static_cast<short>((wantInput ? POLLIN : 0) | (wantOutput ? POLLOUT : 0)), 0};
+  if (tty.HasModemLines) {
+    int sample = wantOutput && tty.Blocked ? ClearToSendSampleMs : ModemLinesSampleMs;
+    if (*timeoutMs < 0 || *timeoutMs > sample) *timeoutMs = sample;
+  }
+  return 1;
+}
+
+void TtyClose(void* state) {
+  TtyLine* tty = static_cast<TtyLine*>(state);
+  if (tty->BreakOn) ioctl(tty->Descriptor, TIOCCBRK);
+  tcsetattr(tty->Descriptor, TCSANOW, &tty->Found);
+  if (tty->HasModemLines) ioctl(tty->Descriptor, TIOCMSET, &tty->FoundLines);
+  close(tty->Descriptor);
+  delete tty;
+}
+
+constexpr LineOps TtyOps = {TtyReceive,    TtyTransmit,   TtySetFormat, TtySetModemControl,
+                            TtyReadStatus, TtyAddWaits, TtyClose};
+
+}  // namespace
+
+bool OpenTtyLineAt(const std::string& path, Line& line) {
+  // Not as the controlling terminal, and never waiting for a carrier to open.
+  int descriptor = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  auto* tty = new TtyLine;
+  tty->Descriptor = descriptor;
+  if (!isatty(descriptor) || tcgetattr(descriptor, &tty->Found) != 0) {
+    close(descriptor);
+    delete tty;
+    return false;
+  }
+  tty->HasModemLines = ioctl(descriptor, TIOCMGET, &tty->FoundLines) == 0;
+  // Raw: every byte as it comes, nothing echoed, translated or taken as a signal; the speed,
+  // the character format and the modem settings stay until the UART sets them.
+  termios raw = tty->Found;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF | IXANY | IUCLC | IMAXBEL | INPCK);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag |= CREAD;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(descriptor, TCSANOW, &raw);
+  line.Ops = &TtyOps;
+  line.State = tty;
+  return true;
+}
+
+bool OpenTtyLine(int port, Line& line) {
+  std::string name = "COM" + std::to_string(port);
+  struct stat info {};
+  if (lstat(name.c_str(), &info) != 0) name = "/dev/ttyS" + std::to_string(port - 1);
+  return OpenTtyLineAt(name, line);
+}
