@@ -67,8 +67,8 @@ struct ComState {
   std::uint16_t McrPort = 0;
   std::uint16_t LsrPort = 0;
   std::uint16_t MsrPort = 0;
-  std::uint8_t IntVector = 0;    // the port's interrupt vector
-  std::uint8_t IrqMaskBit = 0;   // its bit in the PIC's mask register
+  std::uint8_t IntVector = 0;   // the port's interrupt vector
+  std::uint8_t IrqMaskBit = 0;  // its bit in the PIC's mask register
   // Found on open, given back on close.
   std::uint8_t SavedIer = 0;
   std::uint8_t SavedMcr = 0;
@@ -103,8 +103,7 @@ void ClearIerBits(std::uint8_t bits) {
 }
 
 void ComInterrupt() {
-  for (std::uint8_t iir = PortIn(Com.IirPort); !(iir & IirNonePending);
-       iir = PortIn(Com.IirPort)) {
+  for (std::uint8_t iir = PortIn(Com.IirPort); !(iir & IirNonePending); iir = PortIn(Com.IirPort)) {
     switch (iir & IirKindMask) {
       case IirReceivedData: {
         std::uint8_t byte = PortIn(Com.DataPort);
@@ -212,8 +211,8 @@ void ComClose() {
   PortOut(Com.IerPort, Com.SavedIer);
   DisableInterrupts();
   std::uint8_t now = PortIn(PicMask);
-  PortOut(PicMask, static_cast<std::uint8_t>((now & ~Com.IrqMaskBit) |
-                                              (Com.SavedPicMask & Com.IrqMaskBit)));
+  PortOut(PicMask,
+          static_cast<std::uint8_t>((now & ~Com.IrqMaskBit) | (Com.SavedPicMask & Com.IrqMaskBit)));
   EnableInterrupts();
   SetInterruptVector(Com.IntVector, Com.SavedVector);
 }

@@ -26,14 +26,14 @@ void EndInterruptOnly() {
 }
 
 struct MachineState {
-  bool InterruptFlag = true;    // IF: interrupts may be delivered
-  bool InHandler = false;       // a handler runs; no delivery nests inside it
+  bool InterruptFlag = true;        // IF: interrupts may be delivered
+  bool InHandler = false;           // a handler runs; no delivery nests inside it
   std::uint8_t Mask = PowerOnMask;  // the PIC's interrupt mask register
-  std::uint8_t Requests = 0;    // the PIC's interrupt request register (latched edges)
-  std::uint8_t InService = 0;   // the PIC's in-service register
-  std::uint8_t Levels = 0;      // the IRQ lines as last seen, for the edges
+  std::uint8_t Requests = 0;        // the PIC's interrupt request register (latched edges)
+  std::uint8_t InService = 0;       // the PIC's in-service register
+  std::uint8_t Levels = 0;          // the IRQ lines as last seen, for the edges
   std::array<InterruptHandler, 256> Vectors{};  // the interrupt vector table
-  std::uint64_t Delivered = 0;  // interrupts delivered since the reset
+  std::uint64_t Delivered = 0;                  // interrupts delivered since the reset
 };
 
 MachineState Machine;
@@ -131,6 +131,8 @@ void ServiceSerialLines() {
   ServiceUarts();
   RecomputeInterruptLines();
   DeliverInterrupts();
+  // What the handlers sent meanwhile goes out now, not at the next wait.
+  FlushUarts();
 }
 
 std::uint64_t DeliveredInterrupts() {

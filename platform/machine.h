@@ -44,6 +44,7 @@ int UartIrq(int uart);
 void ResetUarts(LineOpener opener);
 int AddUartWaits(pollfd* entries, int max, int* timeoutMs);
 void ServiceUarts();
+void FlushUarts();
 bool UartLineGone();
 void CloseUartLines();
 // Called by the UARTs after any change of their interrupt output.

@@ -25,12 +25,12 @@ constexpr int ClearToSendSampleMs = 20;
 
 struct TtyLine {
   int Descriptor = -1;
-  termios Found{};          // the tty's settings as it was opened
+  termios Found{};             // the tty's settings as it was opened
   bool HasModemLines = false;  // TIOCMGET answers
-  int FoundLines = 0;       // the modem lines as found (TIOCM_ bits)
-  bool Blocked = false;     // the tty did not take all that was offered last
-  bool Gone = false;        // the far side hung up or the device failed
-  bool BreakOn = false;     // the line is held in break
+  int FoundLines = 0;          // the modem lines as found (TIOCM_ bits)
+  bool Blocked = false;        // the tty did not take all that was offered last
+  bool Gone = false;           // the far side hung up or the device failed
+  bool BreakOn = false;        // the line is held in break
 };
 
 // The standard speeds and their termios names; the divisor's rate goes to the nearest one.
@@ -38,10 +38,10 @@ struct Speed {
   unsigned Rate;
   speed_t Name;
 };
-constexpr Speed Speeds[] = {{50, B50},       {75, B75},       {110, B110},     {134, B134},
-                            {150, B150},     {200, B200},     {300, B300},     {600, B600},
-                            {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},
-                            {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600},
+constexpr Speed Speeds[] = {{50, B50},        {75, B75},       {110, B110},     {134, B134},
+                            {150, B150},      {200, B200},     {300, B300},     {600, B600},
+                            {1200, B1200},    {1800, B1800},   {2400, B2400},   {4800, B4800},
+                            {9600, B9600},    {19200, B19200}, {38400, B38400}, {57600, B57600},
                             {115200, B115200}};
 
 speed_t NearestSpeed(unsigned divisor) {
@@ -180,7 +180,7 @@ void TtyClose(void* state) {
   delete tty;
 }
 
-constexpr LineOps TtyOps = {TtyReceive,    TtyTransmit,   TtySetFormat, TtySetModemControl,
+constexpr LineOps TtyOps = {TtyReceive,    TtyTransmit, TtySetFormat, TtySetModemControl,
                             TtyReadStatus, TtyAddWaits, TtyClose};
 
 }  // namespace

@@ -73,21 +73,21 @@ enum class Presence {
 
 struct Uart {
   Presence State = Presence::Untouched;
-  Line Device;                 // the device behind the UART
-  bool DeviceGone = false;     // the device's far side is gone for good
-  std::uint8_t Received = 0;   // RBR
-  bool DataReady = false;      // RBR holds a byte not yet read
-  std::uint8_t Holding = 0;    // THR, while the wire cannot take it
-  bool HoldingFull = false;    // THR holds a byte
+  Line Device;                   // the device behind the UART
+  bool DeviceGone = false;       // the device's far side is gone for good
+  std::uint8_t Received = 0;     // RBR
+  bool DataReady = false;        // RBR holds a byte not yet read
+  std::uint8_t Holding = 0;      // THR, while the wire cannot take it
+  bool HoldingFull = false;      // THR holds a byte
   bool TransmitPending = false;  // the THRE interrupt is pending (cleared by IIR read or THR)
   std::uint8_t Ier = 0;
-  std::uint8_t Lcr = 0x03;     // 8 bits, no parity, 1 stop bit, as the BIOS sets it
+  std::uint8_t Lcr = 0x03;             // 8 bits, no parity, 1 stop bit, as the BIOS sets it
   std::uint8_t Mcr = McrDtr | McrRts;  // as the BBS holds the call
-  std::uint8_t Lines = 0;      // MSR bits 4-7
-  std::uint8_t Changes = 0;    // MSR bits 0-3
-  std::uint16_t Divisor = 12;  // 9600 bit/s
-  bool FormatChanged = false;  // the divisor or format was written and not yet applied
-  std::uint8_t AppliedLcr = 0x03;  // the format the device was last given
+  std::uint8_t Lines = 0;              // MSR bits 4-7
+  std::uint8_t Changes = 0;            // MSR bits 0-3
+  std::uint16_t Divisor = 12;          // 9600 bit/s
+  bool FormatChanged = false;          // the divisor or format was written and not yet applied
+  std::uint8_t AppliedLcr = 0x03;      // the format the device was last given
   std::array<std::uint8_t, IncomingSize> Incoming{};  // taken from the device, not yet in RBR
   std::size_t IncomingAt = 0;
   std::size_t IncomingEnd = 0;
@@ -139,8 +139,7 @@ void FillReceiver(Uart& uart) {
 // Offers the wire to the device; what it took leaves the wire, and THR moves on when it can.
 void Flush(Uart& uart) {
   if (Connected(uart) && uart.WireCount > 0) {
-    ssize_t taken =
-        uart.Device.Ops->Transmit(uart.Device.State, uart.Wire.data(), uart.WireCount);
+    ssize_t taken = uart.Device.Ops->Transmit(uart.Device.State, uart.Wire.data(), uart.WireCount);
     if (taken == LineGone) {
       uart.DeviceGone = true;
     } else if (taken > 0) {
@@ -252,8 +251,8 @@ std::uint8_t UartRead(int number, int offset) {
       return uart.Mcr;
     case LsrRegister:
       return static_cast<std::uint8_t>((uart.DataReady ? LsrDataReady : 0) |
-                                        (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
-                                        (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
+                                       (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
+                                       (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
     case MsrRegister: {
       std::uint8_t value = uart.Lines | uart.Changes;
       uart.Changes = 0;
@@ -332,6 +331,12 @@ void ServiceUarts() {
     Flush(uart);
     Receive(uart);
     SampleLines(uart);
+  }
+}
+
+void FlushUarts() {
+  for (Uart& uart : Ports.Uarts) {
+    if (uart.State == Presence::Present) Flush(uart);
   }
 }
 

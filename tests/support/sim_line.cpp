@@ -15,10 +15,10 @@ struct LineEvent {
 };
 
 struct SimLineState {
-  int Port = 0;                    // the COM port with the device, 0 for none
+  int Port = 0;  // the COM port with the device, 0 for none
   const std::int64_t* NowMs = nullptr;
-  std::deque<LineEvent> Events;    // in time order
-  std::string Incoming;            // arrived and not yet taken by the UART
+  std::deque<LineEvent> Events;  // in time order
+  std::string Incoming;          // arrived and not yet taken by the UART
   bool Carrier = true;
   bool ClearToSend = true;
   bool Failed = false;

@@ -144,7 +144,8 @@ void SimHalt() {
   if (Sim.StopWhenIdle && NothingScripted()) throw SimIdle{};
   std::int64_t next = (Sim.NowMs / 1000 + 1) * 1000;
   if (!Sim.Keys.empty() && Sim.Keys.front().AtMs < next) next = Sim.Keys.front().AtMs;
-  if (std::optional<std::int64_t> line = NextSimLineEvent()) next = std::max(Sim.NowMs, std::min(next, *line));
+  if (std::optional<std::int64_t> line = NextSimLineEvent())
+    next = std::max(Sim.NowMs, std::min(next, *line));
   Sim.NowMs = next;
   ServiceSerialLines();
   CheckStall();

@@ -1,0 +1,261 @@
+// The serial driver against the emulated UART over a scripted line: open results, the
+// registers after open and close, divisors and formats, the rings at their limits, CTS flow
+// control, and the port given back when the program ends by a fatal error.
+#include "comm/com_port.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "tests/support/sim_line.h"
+#include "tests/support/sim_platform.h"
+
+namespace {
+
+constexpr std::uint16_t Com2 = 0x2F8;
+constexpr std::uint16_t PicMask = 0x21;
+constexpr std::uint8_t Irq3Bit = 0x08;
+constexpr std::uint8_t Com2Vector = 0x0B;
+
+void MarkerHandler() {}
+
+std::uint16_t Open(std::uint16_t port) {
+  std::uint16_t result = 99;
+  ComOpen(port, result);
+  return result;
+}
+
+std::uint16_t DivisorOf(std::uint16_t base) {
+  std::uint8_t lcr = PortIn(base + 3);
+  PortOut(base + 3, lcr | 0x80);
+  std::uint16_t divisor = static_cast<std::uint16_t>(PortIn(base) | (PortIn(base + 1) << 8));
+  PortOut(base + 3, lcr);
+  return divisor;
+}
+
+class ComPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartSimulation();
+    AttachSimLine(2);
+  }
+  void TearDown() override { ComClose(); }
+};
+
+TEST_F(ComPortTest, OpenResults) {
+  EXPECT_EQ(Open(0), 1);
+  EXPECT_EQ(Open(5), 1);
+  EXPECT_EQ(Open(1), 2);  // no device behind COM1: no UART answers there
+  EXPECT_FALSE(ComCarrier());
+  EXPECT_TRUE(ComRxEmpty());
+  EXPECT_FALSE(ComTxFull());
+  EXPECT_EQ(Open(2), 0);
+  EXPECT_TRUE(ComCarrier());
+  EXPECT_EQ(Open(2), 3);
+  EXPECT_EQ(Open(4), 3);
+  // Closed again, a port may be opened anew.
+  ComClose();
+  EXPECT_FALSE(ComCarrier());
+  EXPECT_EQ(Open(2), 0);
+}
+
+TEST_F(ComPortTest, OpenTakesOverThePortAndCloseGivesItBack) {
+  for (std::uint8_t mcrBefore : {std::uint8_t{0x00}, std::uint8_t{0x03}}) {
+    StartSimulation();
+    AttachSimLine(2);
+    PortOut(Com2 + 4, mcrBefore);
+    PortOut(Com2 + 1, 0x04);
+    PortOut(PicMask, 0xFF);
+    SetInterruptVector(Com2Vector, MarkerHandler);
+
+    ASSERT_EQ(Open(2), 0);
+    EXPECT_EQ(PortIn(Com2 + 1), 0x09);                    // IER: received data, modem status
+    EXPECT_EQ(PortIn(Com2 + 4), 0x0A | (mcrBefore & 1));  // RTS, OUT2, DTR as it was
+    EXPECT_EQ(PortIn(Com2 + 3), 0x03);                    // 8 bits, no parity, DLAB clear
+    EXPECT_EQ(PortIn(PicMask), 0xFF & ~Irq3Bit);
+    EXPECT_NE(GetInterruptVector(Com2Vector), MarkerHandler);
+    // The handler in the vector is the driver's: a byte on the line reaches the ring.
+    SimLineSend("k");
+    ServiceSerialLines();
+    EXPECT_EQ(ComGetChar(), 'k');
+
+    PortOut(PicMask, 0x10);  // another program's mask bits change meanwhile
+    ComClose();
+    EXPECT_EQ(PortIn(Com2 + 1), 0x04);
+    EXPECT_EQ(PortIn(Com2 + 4), mcrBefore);
+    EXPECT_EQ(PortIn(PicMask), 0x10 | Irq3Bit);  // its own bit as found, the others as now
+    EXPECT_EQ(GetInterruptVector(Com2Vector), MarkerHandler);
+  }
+}
+
+TEST_F(ComPortTest, BaudRatesGiveTheirDivisors) {
+  // On a closed port nothing is written: the device is not even opened.
+  ComSetBaud(2400);
+  ComSetLine(1, 2);
+  EXPECT_FALSE(SimLineOpened());
+
+  ASSERT_EQ(Open(2), 0);
+  const std::pair<std::uint16_t, std::uint16_t> cases[] = {
+      {0, 57600}, {1, 57600}, {2, 57600}, {1200, 96}, {2400, 48},
+      {9600, 12}, {19200, 6}, {38400, 3}, {65535, 1},
+  };
+  for (const auto& [rate, divisor] : cases) {
+    ComSetBaud(rate);
+    EXPECT_EQ(DivisorOf(Com2), divisor) << rate;
+    ASSERT_FALSE(SimLineFormats().empty());
+    EXPECT_EQ(SimLineFormats().back().first, divisor) << rate;
+    EXPECT_EQ(PortIn(Com2 + 3) & 0x80, 0) << "DLAB left set";
+  }
+}
+
+TEST_F(ComPortTest, LineKindsGiveTheirLineControl) {
+  ASSERT_EQ(Open(2), 0);
+  struct Case {
+    std::uint8_t Kind, StopBits, Lcr;
+  };
+  const Case cases[] = {{0, 1, 0x03}, {1, 1, 0x1A}, {2, 1, 0x0A}, {3, 1, 0x3A}, {4, 1, 0x2A},
+                        {1, 2, 0x1E}, {0, 2, 0x07}, {0, 0, 0x03}, {9, 1, 0x03}};
+  for (bool breakOn : {false, true}) {
+    for (const Case& c : cases) {
+      PortOut(Com2 + 3, breakOn ? 0x43 : 0x03);
+      ComSetLine(c.Kind, c.StopBits);
+      std::uint8_t expected = c.Lcr | (breakOn ? 0x40 : 0);
+      EXPECT_EQ(PortIn(Com2 + 3), expected) << int{c.Kind} << "," << int{c.StopBits};
+      // The device keeps the format it was found with until the UART's changes.
+      std::uint8_t device = SimLineFormats().empty() ? 0x03 : SimLineFormats().back().second;
+      EXPECT_EQ(device, expected);
+    }
+  }
+}
+
+TEST_F(ComPortTest, AFullReceiveRingDropsWhatComesAfterAndKeepsWhatItHolds) {
+  ASSERT_EQ(Open(2), 0);
+  std::string bytes;
+  for (int i = 0; i < 130; ++i) bytes += static_cast<char>(i);
+  SimLineSend(bytes);
+  ServiceSerialLines();
+  for (int i = 0; i < 128; ++i) {
+    ASSERT_FALSE(ComRxEmpty()) << i;
+    EXPECT_EQ(ComGetChar(), static_cast<char>(i));
+  }
+  EXPECT_TRUE(ComRxEmpty());
+  EXPECT_EQ(ComGetChar(), 0);
+  // The ring goes on from where it wrapped.
+  SimLineSend("xy");
+  ServiceSerialLines();
+  EXPECT_EQ(ComGetChar(), 'x');
+  EXPECT_EQ(ComGetChar(), 'y');
+  ComResetRx();
+  SimLineSend("z");
+  ServiceSerialLines();
+  ComResetRx();
+  EXPECT_TRUE(ComRxEmpty());
+}
+
+TEST_F(ComPortTest, WithCtsOffTheSeventeenthCharacterWaitsUntilCtsRises) {
+  ASSERT_EQ(Open(2), 0);
+  SetSimClearToSend(false);
+  ServiceSerialLines();
+  for (char c = 'a'; c < 'a' + 16; ++c) ComPutChar(c);
+  EXPECT_TRUE(ComTxFull());
+  ServiceSerialLines();
+  EXPECT_EQ(SimLineOutput(), "");
+
+  SetSimClearToSend(true, 5000);
+  ComPutChar('q');
+  EXPECT_EQ(SimElapsedMs(), 5000);
+  ServiceSerialLines();
+  EXPECT_EQ(SimLineOutput(), "abcdefghijklmnopq");
+  EXPECT_FALSE(ComTxFull());
+}
+
+TEST_F(ComPortTest, CtsFallingStopsSendingUntilItRisesAgain) {
+  ASSERT_EQ(Open(2), 0);
+  ComPutString("before");
+  ServiceSerialLines();
+  EXPECT_EQ(SimLineOutput(), "before");
+
+  SetSimClearToSend(false);
+  ServiceSerialLines();
+  ComPutString("held");
+  ServiceSerialLines();
+  EXPECT_EQ(SimLineOutput(), "before");
+
+  SetSimClearToSend(true, 1000);
+  Delay(1000);
+  EXPECT_EQ(SimLineOutput(), "beforeheld");
+}
+
+TEST_F(ComPortTest, CtsHeldOffForGoodStallsSendingInsteadOfWaitingForEver) {
+  ASSERT_EQ(Open(2), 0);
+  SetSimClearToSend(false);
+  ServiceSerialLines();
+  ComPutString(std::string(40, 'x'));
+  // One wait of the stall time; after it, what is sent is dropped without waiting.
+  EXPECT_EQ(SimElapsedMs(), ComStallSeconds * 1000);
+  ComPutString(std::string(200, 'y'));
+  EXPECT_EQ(SimElapsedMs(), ComStallSeconds * 1000);
+  // When CTS comes back, sending resumes with what the ring held.
+  SetSimClearToSend(true);
+  ServiceSerialLines();
+  EXPECT_EQ(SimLineOutput(), std::string(16, 'x'));
+  ComPutString("z");
+  ServiceSerialLines();
+  EXPECT_EQ(SimLineOutput(), std::string(16, 'x') + "z");
+}
+
+TEST_F(ComPortTest, ALostCarrierEndsTheWaitOfAFullRing) {
+  ASSERT_EQ(Open(2), 0);
+  SetSimClearToSend(false);
+  ServiceSerialLines();
+  SetSimCarrier(false, 3000);
+  ComPutString(std::string(20, 'x'));
+  EXPECT_EQ(SimElapsedMs(), 3000);
+  EXPECT_FALSE(ComCarrier());
+}
+
+TEST_F(ComPortTest, WhatIsSentBackToBackReachesTheDeviceInOneWrite) {
+  ASSERT_EQ(Open(2), 0);
+  std::string screen(4000, '#');
+  ComPutString(screen);
+  EXPECT_EQ(SimLineWriteCount(), 0);
+  Halt();
+  EXPECT_EQ(SimLineWriteCount(), 1);
+  EXPECT_EQ(SimLineOutput(), screen);
+}
+
+TEST_F(ComPortTest, ADeviceThatTakesLittleAtATimeGetsEverythingInOrder) {
+  ASSERT_EQ(Open(2), 0);
+  SetSimLineIntake(7);
+  std::string text;
+  for (int i = 0; i < 9000; ++i) text += static_cast<char>('a' + i % 26);
+  ComPutString(text);
+  for (int halts = 0; halts < 5000 && SimLineOutput().size() < text.size(); ++halts) Halt();
+  EXPECT_EQ(SimLineOutput(), text);
+}
+
+TEST_F(ComPortTest, AFatalErrorStillGivesThePortBack) {
+  SetInterruptVector(Com2Vector, MarkerHandler);
+  PortOut(PicMask, 0xB8);
+  int code = RunProgram([] {
+    ComInstallExitHandler();
+    ASSERT_EQ(Open(2), 0);
+    ComSetBaud(2400);
+    ReportFileError(EIO, "tolvex.dat");
+  });
+  EXPECT_EQ(code, EIO);
+  EXPECT_EQ(PortIn(Com2 + 1), 0x00);
+  EXPECT_EQ(PortIn(Com2 + 4), 0x03);
+  EXPECT_EQ(PortIn(PicMask), 0xB8);
+  EXPECT_EQ(GetInterruptVector(Com2Vector), MarkerHandler);
+  // The rate set while the program ran stays, as on the PC; the device itself is put back as
+  // it was found and closed.
+  EXPECT_EQ(DivisorOf(Com2), 48);
+  EXPECT_TRUE(SimLineClosed());
+  EXPECT_FALSE(ComCarrier());
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// A remote caller on the real door: the node's COM1 is linked to a pseudo-terminal whose far
+// end the test holds as the caller's terminal. The caller sees the board there and plays with
+// keys typed there; the door's sysop console is a terminal of its own.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/support/line_pty.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+const std::string Door = TOLVEX_BINARY;
+const std::string MenuLine = "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit";
+
+class RemoteCaller : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory_.WriteFile("tolvex1.cfg", ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
+                                                              "DaDave.ans", "DaDave.asc"}));
+    directory_.WriteFile(
+        "dorinfo1.def",
+        ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JANE",
+                              "DOE", "SPRINGFIELD", "1", "100", "60"}));
+    line_.emplace(directory_.Path());
+  }
+
+  PtySession& StartDoor() {
+    console_.emplace(Door, std::vector<std::string>{"1"}, directory_.Path());
+    return *console_;
+  }
+
+  // A hung-up line has no settings left to look at; one that is still there has them back.
+  void ExpectDoorEndsWell(bool lineStillThere = true) {
+    std::optional<ProgramEnd> end = console_->WaitForEnd();
+    ASSERT_TRUE(end) << "the door did not end\n" << console_->Terminal().Dump();
+    EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
+    EXPECT_EQ(end->Code, 0) << console_->ErrorOutput();
+    EXPECT_TRUE(SameSettings(console_->Settings(), console_->SettingsBefore()));
+    if (lineStillThere) ExpectLineRestored();
+  }
+
+  void ExpectLineRestored() {
+    termios after = line_->Settings();
+    EXPECT_TRUE(SameSettings(after, line_->SettingsBefore()))
+        << "the line's settings were not put back";
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&line_->SettingsBefore()));
+  }
+
+  ScratchDir directory_;
+  std::optional<LinePty> line_;
+  std::optional<PtySession> console_;
+};
+
+TEST_F(RemoteCaller, SeesTheBoardAndPlaysAWholeGameFromTheFarEnd) {
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  const ScreenModel& far = line_->Screen();
+  EXPECT_EQ(far.RowText(2, 17, 28), "Number Board");
+  EXPECT_EQ(far.Cell(17, 2).Attribute, MakeAttribute(14, 7));
+  // The sysop's console shows the same board, and the status bar that the caller never gets.
+  ASSERT_TRUE(console_->WaitForText("JANE DOE")) << console_->Terminal().Dump();
+  EXPECT_TRUE(console_->Terminal().ShowsAt(4, 24, "Current Player"));
+  EXPECT_FALSE(ScreenShows(far, "Current Player"));
+  // A board reaches the line in a few writes, not a write per byte.
+  EXPECT_GT(line_->Received().size(), 2000u);
+
+  line_->Send("s");
+  ASSERT_TRUE(line_->WaitForText("Choose 20 numbers")) << console_->Terminal().Dump();
+  for (int turn = 1; turn <= 10; ++turn) {
+    line_->Send(std::to_string(turn) + "\r" + std::to_string(turn + 40) + "\r");
+    ASSERT_TRUE(line_->WaitForText("Count [2 ]")) << "turn " << turn;
+    line_->Send("s");
+    const char* prompt = turn < 10 ? "ready for Next turn." : "Press Enter to Continue...";
+    ASSERT_TRUE(line_->WaitUntil([&](const ScreenModel& screen) {
+      const std::string used = std::to_string(turn) + " ";
+      return ScreenShows(screen, prompt) &&
+             screen.RowText(7, 73, 72 + static_cast<int>(used.size())) == used;
+    })) << "turn "
+        << turn;
+    line_->Send("\r");
+    if (turn < 10) {
+      ASSERT_TRUE(line_->WaitUntil(
+          [](const ScreenModel& screen) { return !ScreenShows(screen, "ready for Next turn."); }));
+    }
+  }
+  // The caller hangs up at the end: the door ends the designed way.
+  line_->HangUp();
+  ExpectDoorEndsWell(false);
+}
+
+TEST_F(RemoteCaller, QuitsFromTheMenuAndTheLineIsPutBack) {
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  line_->Send("q");
+  ASSERT_TRUE(line_->WaitForText("Would you like to see the High Scores? [Y/N]"));
+  line_->Send("n");
+  ExpectDoorEndsWell();
+}
+
+TEST_F(RemoteCaller, AHangUpEndsTheDoorWithExitCodeZero) {
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  line_->HangUp();
+  ExpectDoorEndsWell(false);
+}
+
+// The line is the door's controlling terminal, as when a BBS hands a door its caller's tty: the
+// hang-up also brings SIGHUP, and the door still ends as for a lost carrier.
+TEST_F(RemoteCaller, AHangUpOfTheControllingTerminalEndsTheDoorWithExitCodeZero) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    int line = open(line_->DevicePath().c_str(), O_RDWR);  // becomes the controlling tty
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    close(line);
+    if (chdir(directory_.Path().c_str()) == 0) execl(Door.c_str(), Door.c_str(), "1", nullptr);
+    _exit(127);
+  }
+  ASSERT_TRUE(line_->WaitForText(MenuLine));
+  line_->HangUp();
+  int status = 0;
+  pid_t done = 0;
+  for (int waited = 0; waited < 15000 && done == 0; waited += 10) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) usleep(10000);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the door did not end";
+  }
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
