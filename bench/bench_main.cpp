@@ -1,0 +1,416 @@
+// The door's benchmarks, taken from outside it: the real program on a pty, the figures read at
+// the far end of its line and from the kernel's accounting of the process, each beside the same
+// figure of a floor (`cat`, a shell) measured on the same kind of pty in the same run.
+//
+//   tolvex_bench --door PATH [--json PATH] [--idle-seconds N] [--samples N] [--runs N]
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/far_end.h"
+#include "bench/proc_stats.h"
+#include "bench/report.h"
+#include "game/game_screens.h"
+
+namespace {
+
+// Long enough for a machine loaded by builds; a run that works never waits it out.
+constexpr int TimeoutMs = 30000;
+// A screen is taken as whole once nothing more has come for this long.
+constexpr int QuietMs = 300;
+
+struct Options {
+  std::string Door;
+  std::string Json;
+  int IdleSeconds = 20;
+  int Samples = 500;
+  int Runs = 20;
+};
+
+// How a caller meets the door: its command line after the node number, the pty arrangement,
+// and the speed its drop file gives.
+struct Variant {
+  std::string Name;
+  Arrangement How;
+  std::vector<std::string> Options;
+  std::string Speed;  // "0 BAUD" is the caller at the local console
+};
+
+// A node directory of its own for each run: the door's configuration as the set-up program
+// writes it and a drop file of the BBS, with CR LF line ends as on the PC.
+class NodeDir {
+ public:
+  explicit NodeDir(const Variant& variant) {
+    char pattern[] = "/tmp/tolvex-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    path_ = pattern;
+    Write("tolvex1.cfg", {"COM1", "NO", "1 dorinfo1.def", "bench.ans", "bench.asc"});
+    Write("dorinfo1.def", {"BENCH BBS", "SYSOP", "", "COM1", variant.Speed + ",N,8,1", " 0",
+                           "BENCH", "CALLER", "Springfield", "1", "100", "60"});
+  }
+  ~NodeDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  NodeDir(const NodeDir&) = delete;
+  NodeDir& operator=(const NodeDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  void Write(const std::string& name, std::initializer_list<std::string_view> lines) {
+    std::ofstream out(path_ / name, std::ios::binary);
+    for (std::string_view line : lines) out << line << "\r\n";
+  }
+  std::filesystem::path path_;
+};
+
+Launch DoorLaunch(const Options& options, const Variant& variant, const NodeDir& node) {
+  Launch launch;
+  launch.Program = options.Door;
+  launch.Arguments = {"1"};
+  launch.Arguments.insert(launch.Arguments.end(), variant.Options.begin(), variant.Options.end());
+  launch.Directory = node.Path();
+  launch.How = variant.How;
+  return launch;
+}
+
+Launch FloorLaunch(const std::string& program, std::vector<std::string> arguments) {
+  Launch launch;
+  launch.Program = program;
+  launch.Arguments = std::move(arguments);
+  launch.Directory = "/tmp";
+  launch.How = Arrangement::RawPty;
+  return launch;
+}
+
+[[noreturn]] void Fail(const std::string& what, const FarEnd& end) {
+  std::fprintf(stderr, "tolvex_bench: %s; the far end shows:\n", what.c_str());
+  for (int row = 1; row <= ScreenRows; ++row)
+    std::fprintf(stderr, "  |%s|\n", end.Screen().RowText(row).c_str());
+  std::exit(1);
+}
+
+void Expect(bool held, const std::string& what, const FarEnd& end) {
+  if (!held) Fail(what, end);
+}
+
+const char* const MenuText = "(S)tart Game";
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The value below which the given share of the samples lie (nearest rank).
+double Percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  if (values.empty()) return 0;
+  std::size_t rank =
+      static_cast<std::size_t>(share * static_cast<double>(values.size()) + 0.999999);
+  return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+std::int64_t StoredBytes(StoredScreen screen) {
+  std::int64_t bytes = 0;
+  for (std::string_view chunk : screen) bytes += static_cast<std::int64_t>(chunk.size());
+  return bytes;
+}
+
+/*
+** Bytes on the line, and the peak memory of a whole game.
+*/
+// Five picks a turn, different each turn.
+void PickFive(FarEnd& door, int turn) {
+  for (int pick = 0; pick < 5; ++pick) door.Send(std::to_string(turn + 10 * pick) + "\r");
+  Expect(door.ReadUntilText("Count [5 ]", TimeoutMs), "five picks not counted", door);
+}
+
+void MeasureGame(const Options& options, const Variant& variant, Report& report,
+                 std::int64_t catPeakKiB) {
+  NodeDir node(variant);
+  FarEnd door(DoorLaunch(options, variant, node));
+  auto row = [&](const std::string& what, std::int64_t stored, std::uint64_t since) {
+    report.Wire.push_back(
+        {what, variant.Name, stored, static_cast<std::int64_t>(door.BytesRead() - since)});
+  };
+
+  Expect(door.ReadUntilText(MenuText, TimeoutMs), "no main menu", door);
+  door.ReadUntilQuiet(QuietMs);
+  row("board and menu", StoredBytes(BoardScreen), 0);
+
+  std::uint64_t mark = door.BytesRead();
+  door.Send("i");
+  Expect(door.ReadUntilText("Tolvex Instructions", TimeoutMs), "no instructions", door);
+  door.ReadUntilQuiet(QuietMs);
+  row("instructions", -1, mark);
+  mark = door.BytesRead();
+  door.Send("\r");
+  Expect(door.ReadUntilText(MenuText, TimeoutMs), "no menu after the instructions", door);
+  door.ReadUntilQuiet(QuietMs);
+  row("board again", StoredBytes(BoardScreen), mark);
+
+  std::uint64_t gameStart = door.BytesRead();
+  door.Send("s");
+  Expect(door.ReadUntilText("Choose 20 numbers", TimeoutMs), "no pick panel", door);
+  door.ReadUntilQuiet(QuietMs);
+  row("grid and pick panel", StoredBytes(GridScreen), gameStart);
+
+  for (int turn = 1; turn <= 10; ++turn) {
+    mark = door.BytesRead();
+    PickFive(door, turn);
+    door.Send("s");
+    const char* prompt = turn < 10 ? "ready for Next turn." : "Press Enter to Continue...";
+    Expect(door.ReadUntilText(prompt, TimeoutMs), "turn " + std::to_string(turn) + " not drawn",
+           door);
+    door.Send("\r");
+    if (turn < 10) {
+      Expect(door.ReadUntil([&](const FarEnd& end) { return !end.Shows(prompt); }, TimeoutMs),
+             "next turn not begun", door);
+      door.ReadUntilQuiet(QuietMs);
+    }
+    if (turn == 1) row("one turn of five picks", -1, mark);
+  }
+  Expect(door.ReadUntilText("the High Scores? [Y/N]", TimeoutMs), "no end of game", door);
+  door.ReadUntilQuiet(QuietMs);
+  row("a whole game of 10 turns", -1, gameStart);
+
+  // The peak is read while the door still runs, at the end of everything it draws.
+  std::optional<ProcessAccount> account = ReadProcessAccount(door.Pid());
+  mark = door.BytesRead();
+  door.Send("n");
+  Expect(door.WaitForEnd(TimeoutMs), "the door did not end", door);
+  row("end of the visit", -1, mark);
+  if (account) {
+    report.Figures.push_back(
+        {"peak resident memory", variant.Name, "KiB", static_cast<double>(account->PeakResidentKiB),
+         static_cast<double>(catPeakKiB), "cat on a raw pty", "at most 4096 KiB"});
+  }
+}
+
+/*
+** Idle CPU and wake-ups at the main menu.
+*/
+struct IdleFigures {
+  double CpuPercent = 0;
+  double TickPercent = 0;  // the same from the coarser clock ticks
+  double WakeUpsPerSecond = 0;
+};
+
+IdleFigures MeasureIdle(FarEnd& process, int seconds) {
+  process.ReadUntilQuiet(QuietMs);
+  std::optional<ProcessAccount> before = ReadProcessAccount(process.Pid());
+  std::int64_t startNs = NowNs();
+  process.ReadFor(seconds * 1000);
+  std::optional<ProcessAccount> after = ReadProcessAccount(process.Pid());
+  double elapsedSeconds = static_cast<double>(NowNs() - startNs) / 1e9;
+  IdleFigures figures;
+  if (!before || !after) return figures;
+  figures.CpuPercent =
+      100.0 * static_cast<double>(after->CpuNs - before->CpuNs) / 1e9 / elapsedSeconds;
+  figures.TickPercent = 100.0 * static_cast<double>(after->CpuTicks - before->CpuTicks) /
+                        static_cast<double>(TicksPerSecond()) / elapsedSeconds;
+  figures.WakeUpsPerSecond =
+      static_cast<double>(after->VoluntarySwitches - before->VoluntarySwitches) / elapsedSeconds;
+  return figures;
+}
+
+void MeasureDoorIdle(const Options& options, const Variant& variant, const IdleFigures& floor,
+                     Report& report) {
+  NodeDir node(variant);
+  FarEnd door(DoorLaunch(options, variant, node));
+  Expect(door.ReadUntilText(MenuText, TimeoutMs), "no main menu", door);
+  IdleFigures idle = MeasureIdle(door, options.IdleSeconds);
+  const std::string floorIs = "cat waiting on a raw pty";
+  report.Figures.push_back({"idle CPU at the menu", variant.Name, "%", idle.CpuPercent,
+                            floor.CpuPercent, floorIs, "under 0.05 %"});
+  report.Figures.push_back({"idle CPU (clock ticks)", variant.Name, "%", idle.TickPercent,
+                            floor.TickPercent, floorIs, "under 0.05 %"});
+  report.Figures.push_back({"wake-ups at the menu", variant.Name, "1/s", idle.WakeUpsPerSecond,
+                            floor.WakeUpsPerSecond, floorIs, "at most 1/60 s"});
+}
+
+/*
+** Key to echo.
+*/
+// The microseconds from each key written to its echo arriving, for a digit typed into the
+// entry field and taken back out again.
+std::vector<double> DoorEchoTimes(FarEnd& door, int samples) {
+  auto showsDigit = [](const FarEnd& end) { return end.Screen().Cell(17, 22).Character == '7'; };
+  auto showsBlank = [](const FarEnd& end) { return end.Screen().Cell(17, 22).Character == ' '; };
+  std::vector<double> times;
+  for (int sample = 0; sample < samples; ++sample) {
+    std::int64_t sent = NowNs();
+    door.Send("7");
+    Expect(door.ReadUntil(showsDigit, TimeoutMs), "no echo of the digit", door);
+    times.push_back(static_cast<double>(door.LastReadNs() - sent) / 1000.0);
+    door.Send("\b");
+    Expect(door.ReadUntil(showsBlank, TimeoutMs), "the digit was not taken back", door);
+  }
+  return times;
+}
+
+std::vector<double> CatEchoTimes(int samples) {
+  FarEnd cat(FloorLaunch("/bin/cat", {}));
+  // cat is there once it echoes; the first round trip is not counted.
+  cat.Send("x");
+  Expect(cat.ReadUntil([](const FarEnd& end) { return end.BytesRead() >= 1; }, TimeoutMs),
+         "cat does not echo", cat);
+  std::vector<double> times;
+  for (int sample = 0; sample < samples; ++sample) {
+    std::uint64_t before = cat.BytesRead();
+    std::int64_t sent = NowNs();
+    cat.Send("7");
+    Expect(cat.ReadUntil([&](const FarEnd& end) { return end.BytesRead() > before; }, TimeoutMs),
+           "cat does not echo", cat);
+    times.push_back(static_cast<double>(cat.LastReadNs() - sent) / 1000.0);
+  }
+  return times;
+}
+
+void MeasureEcho(const Options& options, const Variant& variant, const std::vector<double>& floor,
+                 Report& report) {
+  NodeDir node(variant);
+  FarEnd door(DoorLaunch(options, variant, node));
+  Expect(door.ReadUntilText(MenuText, TimeoutMs), "no main menu", door);
+  door.Send("s");
+  Expect(door.ReadUntilText("Choose 20 numbers", TimeoutMs), "no pick panel", door);
+  door.ReadUntilQuiet(QuietMs);
+  std::vector<double> times = DoorEchoTimes(door, options.Samples);
+  const std::string floorIs = "the same round trip through cat";
+  report.Figures.push_back({"key to echo, median", variant.Name, "us", Median(times), Median(floor),
+                            floorIs, "within 3x the floor"});
+  report.Figures.push_back({"key to echo, p99", variant.Name, "us", Percentile(times, 0.99),
+                            Percentile(floor, 0.99), floorIs, "under 300 us"});
+}
+
+/*
+** Start-up.
+*/
+// Microseconds from the fork to the first byte at the far end.
+double FirstByteTime(const Launch& launch) {
+  FarEnd process(launch);
+  Expect(process.ReadUntil([](const FarEnd& end) { return end.BytesRead() > 0; }, TimeoutMs),
+         "nothing came from " + launch.Program, process);
+  return static_cast<double>(process.FirstByteNs() - process.StartedNs()) / 1000.0;
+}
+
+void MeasureStartUp(const Options& options, const Variant& variant, double floor, Report& report) {
+  std::vector<double> times;
+  for (int run = 0; run < options.Runs; ++run) {
+    NodeDir node(variant);
+    times.push_back(FirstByteTime(DoorLaunch(options, variant, node)));
+  }
+  report.Figures.push_back({"start-up to first byte", variant.Name, "us", Median(times), floor,
+                            "a shell writing one byte", "within 2x the floor"});
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+int ReadCount(const char* text, const char* option) {
+  int value = std::atoi(text);
+  if (value <= 0) {
+    std::fprintf(stderr, "tolvex_bench: %s wants a positive number\n", option);
+    std::exit(2);
+  }
+  return value;
+}
+
+Options ReadOptions(int argc, char** argv) {
+  Options options;
+  for (int at = 1; at < argc; ++at) {
+    std::string_view option = argv[at];
+    if (at + 1 >= argc) {
+      std::fprintf(stderr, "tolvex_bench: %s wants a value\n", argv[at]);
+      std::exit(2);
+    }
+    const char* value = argv[++at];
+    if (option == "--door") {
+      options.Door = value;
+    } else if (option == "--json") {
+      options.Json = value;
+    } else if (option == "--idle-seconds") {
+      options.IdleSeconds = ReadCount(value, argv[at - 1]);
+    } else if (option == "--samples") {
+      options.Samples = ReadCount(value, argv[at - 1]);
+    } else if (option == "--runs") {
+      options.Runs = ReadCount(value, argv[at - 1]);
+    } else {
+      std::fprintf(stderr, "tolvex_bench: unknown option %s\n", argv[at - 1]);
+      std::exit(2);
+    }
+  }
+  if (options.Door.empty()) {
+    std::fprintf(stderr, "tolvex_bench: --door PATH names the door to measure\n");
+    std::exit(2);
+  }
+  options.Door = std::filesystem::absolute(options.Door).string();
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = ReadOptions(argc, argv);
+  Report report;
+  report.Notes.push_back("load average before: " + LoadAverage() + " on " +
+                         std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores");
+
+  const std::vector<Variant> variants = {
+      {"local", Arrangement::LocalConsole, {}, "0 BAUD"},
+  };
+
+  // The floors, once for the run.
+  std::vector<double> startFloors;
+  for (int run = 0; run < options.Runs; ++run)
+    startFloors.push_back(FirstByteTime(FloorLaunch("/bin/sh", {"-c", "printf x"})));
+  double startFloor = Median(startFloors);
+  std::vector<double> echoFloor = CatEchoTimes(options.Samples);
+  IdleFigures idleFloor;
+  std::int64_t catPeakKiB = 0;
+  {
+    FarEnd cat(FloorLaunch("/bin/cat", {}));
+    idleFloor = MeasureIdle(cat, options.IdleSeconds);
+    if (std::optional<ProcessAccount> account = ReadProcessAccount(cat.Pid()))
+      catPeakKiB = account->PeakResidentKiB;
+  }
+
+  for (const Variant& variant : variants) {
+    std::fprintf(stderr, "measuring the %s caller...\n", variant.Name.c_str());
+    MeasureGame(options, variant, report, catPeakKiB);
+    MeasureDoorIdle(options, variant, idleFloor, report);
+    MeasureEcho(options, variant, echoFloor, report);
+    MeasureStartUp(options, variant, startFloor, report);
+  }
+
+  report.Notes.push_back("load average after: " + LoadAverage());
+  report.Notes.push_back("idle over " + std::to_string(options.IdleSeconds) + " s, " +
+                         std::to_string(options.Samples) + " echo samples, start-up median of " +
+                         std::to_string(options.Runs) + " runs");
+  std::fputs(FormatTable(report).c_str(), stdout);
+  if (!options.Json.empty()) {
+    std::ofstream out(options.Json, std::ios::binary);
+    out << FormatJson(report);
+    if (!out) {
+      std::fprintf(stderr, "tolvex_bench: cannot write %s\n", options.Json.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,108 @@
+// Printing and writing the benchmarks' results.
+#include "bench/report.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int LineRates[] = {2400, 9600, 38400};
+
+// A byte on an asynchronous line is ten bits: start, eight data bits, stop.
+double SecondsAt(std::int64_t bytes, int rate) {
+  return static_cast<double>(bytes) * 10.0 / rate;
+}
+
+std::string Printed(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Padded(std::string text, std::size_t width, bool right = false) {
+  if (text.size() >= width) return text + " ";
+  std::string pad(width - text.size(), ' ');
+  return (right ? pad + text : text + pad) + " ";
+}
+
+// Enough digits for figures from nanoseconds to megabytes.
+std::string Value(double value) {
+  if (value == 0) return "0";
+  if (value >= 100) return Printed("%.0f", value);
+  if (value >= 1) return Printed("%.2f", value);
+  return Printed("%.4f", value);
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char character : text) {
+    if (character == '"' || character == '\\') out += '\\';
+    out += character;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string FormatTable(const Report& report) {
+  std::string out = "Bytes on the line\n";
+  out += Padded("screen", 24) + Padded("variant", 14) + Padded("stored", 8, true) +
+         Padded("far end", 8, true);
+  for (int rate : LineRates) out += Padded(std::to_string(rate) + " s", 10, true);
+  out += "\n";
+  for (const WireRow& row : report.Wire) {
+    out += Padded(row.What, 24) + Padded(row.Variant, 14) +
+           Padded(row.StoredBytes < 0 ? "-" : std::to_string(row.StoredBytes), 8, true) +
+           Padded(std::to_string(row.LineBytes), 8, true);
+    for (int rate : LineRates)
+      out += Padded(Printed("%.2f", SecondsAt(row.LineBytes, rate)), 10, true);
+    out += "\n";
+  }
+  out += "\nFigures beside their floors\n";
+  out += Padded("figure", 26) + Padded("variant", 14) + Padded("door", 10, true) +
+         Padded("floor", 10, true) + Padded("unit", 6) + Padded("door/floor", 10, true) +
+         Padded("target", 20) + "floor is\n";
+  for (const Figure& figure : report.Figures) {
+    std::string ratio = figure.Floor > 0 ? Printed("%.2f", figure.Door / figure.Floor) : "-";
+    out += Padded(figure.Name, 26) + Padded(figure.Variant, 14) +
+           Padded(Value(figure.Door), 10, true) + Padded(Value(figure.Floor), 10, true) +
+           Padded(figure.Unit, 6) + Padded(ratio, 10, true) + Padded(figure.Target, 20) +
+           figure.FloorIs + "\n";
+  }
+  for (const std::string& note : report.Notes) out += "note: " + note + "\n";
+  return out;
+}
+
+std::string FormatJson(const Report& report) {
+  std::string out = "{\n  \"wire\": [";
+  const char* separator = "\n";
+  for (const WireRow& row : report.Wire) {
+    out += separator;
+    out +=
+        "    {\"what\": " + Quoted(row.What) + ", \"variant\": " + Quoted(row.Variant) +
+        ", \"stored_bytes\": " + (row.StoredBytes < 0 ? "null" : std::to_string(row.StoredBytes)) +
+        ", \"line_bytes\": " + std::to_string(row.LineBytes);
+    for (int rate : LineRates)
+      out += ", \"seconds_at_" + std::to_string(rate) +
+             "\": " + Printed("%.3f", SecondsAt(row.LineBytes, rate));
+    out += "}";
+    separator = ",\n";
+  }
+  out += "\n  ],\n  \"figures\": [";
+  separator = "\n";
+  for (const Figure& figure : report.Figures) {
+    out += separator;
+    out += "    {\"figure\": " + Quoted(figure.Name) + ", \"variant\": " + Quoted(figure.Variant) +
+           ", \"unit\": " + Quoted(figure.Unit) + ", \"door\": " + Printed("%.6g", figure.Door) +
+           ", \"floor\": " + Printed("%.6g", figure.Floor) +
+           ", \"floor_is\": " + Quoted(figure.FloorIs) + ", \"target\": " + Quoted(figure.Target) +
+           "}";
+    separator = ",\n";
+  }
+  out += "\n  ],\n  \"notes\": [";
+  separator = "\n";
+  for (const std::string& note : report.Notes) {
+    out += separator + std::string("    ") + Quoted(note);
+    separator = ",\n";
+  }
+  return out + "\n  ]\n}\n";
+}
