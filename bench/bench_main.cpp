@@ -128,6 +128,14 @@ std::int64_t StoredBytes(StoredScreen screen) {
   return bytes;
 }
 
+// Whether the door shows its menu to such a caller; a door without the arrangement refuses
+// the command line or finds no line.
+bool Offered(const Options& options, const Variant& variant) {
+  NodeDir node(variant);
+  FarEnd door(DoorLaunch(options, variant, node));
+  return door.ReadUntilText(MenuText, TimeoutMs);
+}
+
 /*
 ** Bytes on the line, and the peak memory of a whole game.
 */
@@ -374,6 +382,9 @@ int main(int argc, char** argv) {
 
   const std::vector<Variant> variants = {
       {"local", Arrangement::LocalConsole, {}, "0 BAUD"},
+      {"remote pty", Arrangement::RemoteLine, {}, "38400 BAUD"},
+      {"stdio", Arrangement::CallerLine, {"--stdio"}, "38400 BAUD"},
+      {"no terminal", Arrangement::RemoteNoTerminal, {}, "38400 BAUD"},
   };
 
   // The floors, once for the run.
@@ -392,6 +403,10 @@ int main(int argc, char** argv) {
   }
 
   for (const Variant& variant : variants) {
+    if (!Offered(options, variant)) {
+      report.Notes.push_back("the door does not offer the " + variant.Name + " caller");
+      continue;
+    }
     std::fprintf(stderr, "measuring the %s caller...\n", variant.Name.c_str());
     MeasureGame(options, variant, report, catPeakKiB);
     MeasureDoorIdle(options, variant, idleFloor, report);

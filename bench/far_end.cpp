@@ -35,12 +35,19 @@ void MakeRaw(int descriptor) {
   tcsetattr(descriptor, TCSANOW, &settings);
 }
 
-// In the child: the standard descriptors as the arrangement wants them, then the program; a
-// failure ends the child with 127.
+// In the child: the standard descriptors as the arrangement wants them (slave is the pty of
+// stdin and stdout, or -1 for none), then the program; a failure ends the child with 127.
 [[noreturn]] void ExecArranged(int slave, const Launch& launch, std::vector<char*>& argv) {
-  if (login_tty(slave) != 0) _exit(127);
+  if (slave >= 0) {
+    if (login_tty(slave) != 0) _exit(127);
+  } else {
+    // No terminal at all, and a session of its own: no controlling terminal to fall back on.
+    setsid();
+    int nothing = open("/dev/null", O_RDWR);
+    for (int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(nothing, descriptor);
+  }
   if (launch.How == Arrangement::RawPty) MakeRaw(STDIN_FILENO);
-  if (launch.How != Arrangement::LocalConsole) {
+  if (launch.How == Arrangement::CallerLine || launch.How == Arrangement::RawPty) {
     int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDERR_FILENO);
   }
@@ -48,16 +55,31 @@ void MakeRaw(int descriptor) {
   _exit(127);
 }
 
-}  // namespace
-
-FarEnd::FarEnd(const Launch& launch) : how_(launch.How) {
+int OpenPty(int* far, int* near) {
   winsize size{};
   size.ws_row = ScreenRows;
   size.ws_col = ScreenColumns;
+  if (openpty(far, near, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  fcntl(*far, F_SETFD, FD_CLOEXEC);
+  return *near;
+}
+
+}  // namespace
+
+FarEnd::FarEnd(const Launch& launch) : how_(launch.How) {
   int slave = -1;
-  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0)
-    throw std::runtime_error("openpty failed");
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  if (how_ == Arrangement::RemoteLine || how_ == Arrangement::RemoteNoTerminal) {
+    // The line's device stays open here too, so that its far end reads as a line whose
+    // caller is there before the door opens it and after the door has closed it.
+    OpenPty(&master_, &device_);
+    fcntl(device_, F_SETFD, FD_CLOEXEC);
+    char name[128];
+    if (ttyname_r(device_, name, sizeof name) != 0) throw std::runtime_error("ttyname failed");
+    std::filesystem::create_symlink(name, launch.Directory / "COM1");
+    if (how_ == Arrangement::RemoteLine) OpenPty(&console_, &slave);
+  } else {
+    OpenPty(&master_, &slave);
+  }
 
   // Everything the child needs is made before the fork, so that the time from fork to the
   // first byte is the program's own.
@@ -74,7 +96,7 @@ FarEnd::FarEnd(const Launch& launch) : how_(launch.How) {
     close(master_);
     ExecArranged(slave, launch, argv);
   }
-  close(slave);
+  if (slave >= 0) close(slave);
 }
 
 FarEnd::~FarEnd() {
@@ -83,6 +105,8 @@ FarEnd::~FarEnd() {
     Reap(true);
   }
   close(master_);
+  if (console_ >= 0) close(console_);
+  if (device_ >= 0) close(device_);
 }
 
 std::string FarEnd::TakeRaw() {
@@ -100,9 +124,25 @@ void FarEnd::Send(std::string_view bytes) {
   }
 }
 
+void FarEnd::TakeConsoleOutput() {
+  char buffer[8192];
+  ssize_t count = read(console_, buffer, sizeof buffer);
+  if (count > 0) consoleBytesRead_ += static_cast<std::uint64_t>(count);
+}
+
 bool FarEnd::ReadOnce(int timeoutMs) {
-  pollfd readable{master_, POLLIN, 0};
-  if (poll(&readable, 1, timeoutMs) <= 0 || !(readable.revents & POLLIN)) return false;
+  pollfd watched[2] = {{master_, POLLIN, 0}, {console_, POLLIN, 0}};
+  std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeoutMs) * 1000000;
+  // The console is read as it comes, so that it never holds the door up, but only the far end
+  // of the line ends the wait.
+  while (true) {
+    if (poll(watched, 2, MsLeft(deadline)) <= 0) return false;
+    if (watched[1].revents & POLLIN) TakeConsoleOutput();
+    if (watched[0].revents & POLLIN) break;
+    if (watched[0].revents != 0) return false;
+    // A console that hung up stays out of the poll.
+    if (watched[1].revents != 0 && !(watched[1].revents & POLLIN)) watched[1].fd = -1;
+  }
   char buffer[8192];
   ssize_t count = read(master_, buffer, sizeof buffer);
   // The moment is taken before anything is done with the bytes.
@@ -114,7 +154,7 @@ bool FarEnd::ReadOnce(int timeoutMs) {
   std::string_view bytes(buffer, static_cast<std::size_t>(count));
   raw_.append(bytes);
   if (how_ == Arrangement::LocalConsole)
-    screen_.Feed(console_.Decode(bytes));
+    screen_.Feed(decoder_.Decode(bytes));
   else
     screen_.Feed(bytes);
   return true;

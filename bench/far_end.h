@@ -27,6 +27,11 @@ enum class Arrangement {
   // stdin and stdout on one pty that the program reads and writes as the caller's line, in
   // code page 437; stderr on /dev/null.
   CallerLine,
+  // A remote caller: the node's COM1 linked to a pty whose far end is measured; the door's
+  // stdin and stdout on a pty of their own, the sysop's console, read and set aside.
+  RemoteLine,
+  // The same line, with stdin and stdout on /dev/null, as some BBSes start a door.
+  RemoteNoTerminal,
   // One pty in raw mode without echo, for the floors (`cat`, a shell): the same kind of
   // device with nothing of the door on it.
   RawPty,
@@ -52,8 +57,10 @@ class FarEnd {
   std::int64_t StartedNs() const { return startedNs_; }
   // When the first byte arrived at the far end (0 while none has).
   std::int64_t FirstByteNs() const { return firstByteNs_; }
-  // Every byte that arrived at the far end so far.
+  // Every byte that arrived at the far end so far, and at the sysop's console of a remote
+  // caller's door.
   std::uint64_t BytesRead() const { return bytesRead_; }
+  std::uint64_t ConsoleBytesRead() const { return consoleBytesRead_; }
   // The far end's picture, in code page 437 cells.
   const ScreenModel& Screen() const { return screen_; }
   // The bytes that arrived since the last call (for a floor that echoes).
@@ -80,9 +87,12 @@ class FarEnd {
  private:
   // One poll and read of the far end, at most timeoutMs; false when nothing came.
   bool ReadOnce(int timeoutMs);
+  void TakeConsoleOutput();
   bool Reap(bool wait);
 
-  int master_ = -1;
+  int master_ = -1;   // the far end measured
+  int console_ = -1;  // a remote caller's door: its console's far end, or -1
+  int device_ = -1;   // a remote caller's line: the device the door opens as COM1, or -1
   pid_t pid_ = -1;
   bool ended_ = false;
   Arrangement how_;
@@ -90,7 +100,8 @@ class FarEnd {
   std::int64_t firstByteNs_ = 0;
   std::int64_t lastReadNs_ = 0;
   std::uint64_t bytesRead_ = 0;
+  std::uint64_t consoleBytesRead_ = 0;
   std::string raw_;          // bytes since the last TakeRaw
   ScreenModel screen_;       // the far end's picture
-  Utf8LineDecoder console_;  // a sysop's terminal gets UTF-8; the picture is held in CP437
+  Utf8LineDecoder decoder_;  // a sysop's terminal gets UTF-8; the picture is held in CP437
 };
