@@ -36,6 +36,11 @@ constexpr std::uint8_t BarBlack = MakeAttribute(0, 7);
 
 // The User Info box's Time Left field runs from column 73 to 76.
 constexpr std::size_t TimeLeftFieldWidth = 4;
+constexpr std::int32_t MinutesPerDay = 24 * 60;
+// A clock minute before the door's start is one of the next day, unless the clock was merely
+// set back by up to this much (the end of summer time, a correction): such a step would
+// otherwise end the call at once.
+constexpr std::int32_t ClockSetBackMinutes = 120;
 
 std::string TwoDigits(int value) {
   char text[8];
@@ -106,7 +111,10 @@ void CheckTimeLeft() {
   PrevMinutesLeftText = MinutesLeftText;
   std::int32_t hour = static_cast<std::int32_t>(NumberOf(hhmm.substr(0, 2)));
   std::int32_t minute = static_cast<std::int32_t>(NumberOf(hhmm.substr(2, 2)));
-  std::int32_t left = EndMinute - (hour * 60 + minute) - 2;
+  std::int32_t now = hour * 60 + minute;
+  // The clock's minute starts again from 0 at midnight; the caller's time goes on.
+  if (now < StartMinute - ClockSetBackMinutes) now += MinutesPerDay;
+  std::int32_t left = EndMinute - now - 2;
   MinutesLeftText = std::to_string(left);
 
   if (MinutesLeftText != PrevMinutesLeftText) {
@@ -116,10 +124,7 @@ void CheckTimeLeft() {
     ConsolePutAt(42, 25, BarYellow, MinutesLeftText + " ");
     if (BoardShown) {
       SetColorAt(0, 7, 6, 73);
-      // Padded to the field, so that 9 after 10 leaves no stray digit.
-      std::string field = MinutesLeftText;
-      if (field.size() < TimeLeftFieldWidth) field.resize(TimeLeftFieldWidth, ' ');
-      SendText(field);
+      SendText(TimeLeftField());
       if (MinutesLeftText == "3" && !WarnedThree) {
         WarnedThree = true;
         ShowWarning("Three Minutes Left!", 20, false);
@@ -142,6 +147,14 @@ void CheckTimeLeft() {
     }
   }
   if (!LocalMode && !ComCarrier()) LogCarrierLoss();
+}
+
+std::string TimeLeftField() {
+  std::string field = MinutesLeftText;
+  if (field.size() > TimeLeftFieldWidth) field = field[0] == '-' ? "-999" : "9999";
+  // Padded to the field, so that 9 after 10 leaves no stray digit.
+  field.resize(TimeLeftFieldWidth, ' ');
+  return field;
 }
 
 void ShowStatusBar() {

@@ -17,4 +17,7 @@ extern bool WarnedOne;
 void GetClockTexts(std::string& hhmm);
 void GetDateTexts();
 void CheckTimeLeft();
+// MinutesLeftText as the User Info box shows it: blank-padded to the field's four columns, and
+// 9999 (-999 below zero) when it does not fit.
+std::string TimeLeftField();
 void ShowStatusBar();

@@ -50,6 +50,7 @@ void ComputeEndMinute() {
   long long latest = INT16_MAX - (hour * 60 + minute);
   TimeAllowed = static_cast<std::int16_t>(std::clamp<long long>(allowed, INT16_MIN, latest));
   EndMinute = static_cast<std::int16_t>(hour * 60 + minute + TimeAllowed);
+  StartMinute = static_cast<std::int16_t>(hour * 60 + minute);
 }
 
 void WaitForKey(std::string_view accepted) {
@@ -135,9 +136,13 @@ void StartGame() {
 
 void ShowUserInfo() {
   std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
-  int column = 68 - static_cast<int>(name.size() / 2);
+  // A name too long to centre starts at the left edge, and what does not fit on the row is
+  // cut: wrapped, it would run over the board below.
+  int column = std::max(1, 68 - static_cast<int>(name.size() / 2));
+  name.resize(
+      std::min<std::size_t>(name.size(), static_cast<std::size_t>(ScreenColumns - column + 1)));
   SendText(EscPrefix + "1;33;47m" + EscPrefix + "5;" + std::to_string(column) + "H" + name);
-  SendText(EscPrefix + "0;30;47m" + EscPrefix + "6;73H" + MinutesLeftText);
+  SendText(EscPrefix + "0;30;47m" + EscPrefix + "6;73H" + TimeLeftField());
   SendText(EscPrefix + "1;37;47m" + EscPrefix + "8;73H" +
            std::to_string(11 - GameState.TurnNumber));
   SendText(EscPrefix + "7;73H" + std::to_string(GameState.TurnNumber - 1));

@@ -26,6 +26,8 @@ extern GameStateFields GameState;
 extern bool BoardShown;
 // Minute of the day (not reduced modulo a day) at which the caller's time runs out.
 extern std::int16_t EndMinute;
+// Minute of the day at which the door started, to tell the next day's minutes from it.
+extern std::int16_t StartMinute;
 extern std::int16_t TimeAllowed;
 // "row;column" of the first digit of each number's cell, 1..80.
 extern std::array<std::string, 81> CellPos;

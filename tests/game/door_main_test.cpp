@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "comm/node_config.h"
@@ -12,7 +13,9 @@
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
+#include "game/game_screens.h"
 #include "game/game_state.h"
+#include "platform/cp437.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_platform.h"
 
@@ -53,6 +56,34 @@ class DoorMainTest : public ::testing::Test {
       argv.push_back(nullptr);
       RunDoor(static_cast<int>(argv.size() - 1), argv.data());
     };
+  }
+
+  // A node whose BBS writes chain.txt for a local caller, with the time allowed in seconds.
+  void WriteChainNode(const std::string& seconds, const std::string& name = "JOHN SMITH") {
+    dir_.WriteFile("tolvex1.cfg",
+                   ScratchDir::DosLines({"COM1", "NO", "7 chain.txt", "DaDave.ans", "DaDave.asc"}));
+    std::vector<std::string> chain(20, "");
+    chain[1] = name;
+    chain[13] = "1";
+    chain[14] = "0";
+    chain[15] = seconds;
+    std::string text;
+    for (const std::string& line : chain) text += line + "\n";
+    dir_.WriteFile("chain.txt", text);
+  }
+
+  // The values the caller's User Info box showed after "Time Left  :", in order, each once.
+  static std::vector<std::string> TimeLeftShown() {
+    const std::string field = "\x1b[6;73H";
+    const std::string& bytes = SimConsoleBytes();
+    std::vector<std::string> shown;
+    for (std::size_t at = bytes.find(field); at != std::string::npos;
+         at = bytes.find(field, at + 1)) {
+      std::string value = bytes.substr(at + field.size(), 4);
+      value.erase(value.find_last_not_of(' ') + 1);
+      if (shown.empty() || shown.back() != value) shown.push_back(value);
+    }
+    return shown;
   }
 
   ScratchDir dir_;
@@ -247,16 +278,7 @@ TEST_F(DoorMainTest, EndMinuteIsNotReducedModuloADay) {
 
 TEST_F(DoorMainTest, AllowanceBeyondSixteenBitsStillLeavesTheCallerTime) {
   // chain.txt gives seconds, and 9999999 of them are 166666 minutes.
-  dir_.WriteFile("tolvex1.cfg",
-                 ScratchDir::DosLines({"COM1", "NO", "7 chain.txt", "DaDave.ans", "DaDave.asc"}));
-  std::vector<std::string> chain(20, "");
-  chain[1] = "JOHN SMITH";
-  chain[13] = "1";
-  chain[14] = "0";
-  chain[15] = "9999999.00";
-  std::string text;
-  for (const std::string& line : chain) text += line + "\n";
-  dir_.WriteFile("chain.txt", text);
+  WriteChainNode("9999999.00");
   RunToPrompt({"1"});
   EXPECT_EQ(EndMinute, INT16_MAX);
   EXPECT_GT(std::stoi(MinutesLeftText), 30000);
@@ -295,6 +317,93 @@ TEST_F(DoorMainTest, UserInfoCentresTheNameAndRightAlignsTheScore) {
   EXPECT_EQ(caller.RowText(11, 60, 76), "       1,234,567 ");  // ends in column 75
   EXPECT_EQ(caller.Cell(60, 11).Attribute, MakeAttribute(14, 1));
   EXPECT_EQ(caller.Cell(76, 11).Attribute, MakeAttribute(14, 1));
+}
+
+// The time limit across midnight: the minutes go on down, the warnings come and the time is up
+// as on any other minute.
+TEST_F(DoorMainTest, TenMinutesFromTwentyFiveToMidnightRunOutAtThreePastMidnight) {
+  StartSimulation(1994, 3, 5, 23, 55, 0);
+  WriteNode("1", "1", "10");
+  TypeKeys("s");
+  // Redraw now and then, so that the inactivity limit stays out of the way.
+  for (int minute = 2; minute <= 8; minute += 2) TypeKeysAfter(minute * 60000, "r");
+  auto end = RunWith({"1"});
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  EXPECT_EQ(TimeLeftShown(),
+            (std::vector<std::string>{"8", "7", "6", "5", "4", "3", "2", "1", "0"}));
+  EXPECT_TRUE(WarnedThree && WarnedTwo && WarnedOne);
+  EXPECT_EQ(SimCallerScreen().RowText(22, 60, 77), "Sorry. Time is up!");
+  TimeOfDay now = ReadTimeOfDay();
+  EXPECT_EQ(now.Hour * 60 + now.Minute, 3);
+}
+
+TEST_F(DoorMainTest, TwoMinutesFromOneToMidnightAreUpAtMidnight) {
+  StartSimulation(1994, 3, 5, 23, 59, 0);
+  WriteNode("1", "1", "2");
+  TypeKeys("s");
+  auto end = RunWith({"1"});
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
+  EXPECT_EQ(MinutesLeftText, "-1");
+  EXPECT_EQ(SimCallerScreen().RowText(22, 60, 77), "Sorry. Time is up!");
+  TimeOfDay now = ReadTimeOfDay();
+  EXPECT_EQ(now.Hour * 60 + now.Minute, 0);
+}
+
+// A clock set back (summer time ends at 3:00, so 2:59 is followed by 2:00 again) is no new day:
+// the caller gains the hour instead of losing the call.
+TEST_F(DoorMainTest, AClockSetBackAnHourLeavesTheCallerTheirTime) {
+  StartSimulation(1994, 3, 5, 2, 30, 0);
+  WriteNode("1", "1", "60");
+  RunToPrompt({"1"});
+  EXPECT_EQ(MinutesLeftText, "58");
+  SetSimTime(2, 10);
+  RunUntilEnd(CheckTimeLeft);
+  EXPECT_EQ(MinutesLeftText, "78");
+}
+
+// Time Left keeps to its four columns: a value that does not fit shows as 9999, and the box's
+// border beside it stays.
+TEST_F(DoorMainTest, AnAllowanceOfFiveDigitsShowsAs9999InTheUserInfoBox) {
+  WriteChainNode("1800000.00");  // 30000 minutes
+  TypeKeys("s");
+  RunToPrompt({"1"});
+  EXPECT_EQ(MinutesLeftText, "29998");
+  ScreenModel caller = SimCallerScreen();
+  EXPECT_EQ(caller.RowText(6, 60, 77), "Time Left  : 9999│"_cp437);
+}
+
+TEST_F(DoorMainTest, TimeLeftFieldTexts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"9", "9   "},  {"10", "10  "},   {"9999", "9999"},  {"10000", "9999"}, {"0", "0   "},
+      {"-1", "-1  "}, {"-999", "-999"}, {"-1000", "-999"}, {"32765", "9999"}};
+  for (const auto& [minutes, field] : cases) {
+    MinutesLeftText = minutes;
+    EXPECT_EQ(TimeLeftField(), field) << minutes;
+  }
+}
+
+// A first name of any length (drop files of types 4 to 7 keep a whole first word) starts no
+// further left than column 1 and stays on its row, clear of the board below it.
+TEST_F(DoorMainTest, AVeryLongNameStaysOnItsRowOfTheUserInfoBox) {
+  StartSimulation();
+  InitOutput();
+  LocalMode = true;
+  SendScreen(BoardScreen);
+  ScreenModel before = SimCallerScreen();
+  CallerInfo.FirstName = std::string(140, 'A');
+  CallerInfo.LastName = "SMITH";
+  GameState.TurnNumber = 1;
+  GameState.ScoreText = "0";
+  MinutesLeftText = "42";
+  ShowUserInfo();
+  ScreenModel caller = SimCallerScreen();
+  EXPECT_EQ(caller.RowText(5), std::string(80, 'A'));
+  for (int row : {6, 22, 23, 24, 25}) {
+    EXPECT_EQ(caller.RowText(row, 1, 60), before.RowText(row, 1, 60)) << "row " << row;
+  }
+  EXPECT_EQ(SimConsoleBytes().find("\x1b[5;-"), std::string::npos);
 }
 
 }  // namespace

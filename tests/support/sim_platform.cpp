@@ -288,6 +288,7 @@ void ResetDoorState() {
   GameState = GameStateFields();
   BoardShown = false;
   EndMinute = 0;
+  StartMinute = 0;
   TimeAllowed = 0;
   CellPos = {};
 }
