@@ -321,35 +321,53 @@ TEST_F(DoorMainTest, UserInfoCentresTheNameAndRightAlignsTheScore) {
 
 // The time limit across midnight: the minutes go on down, the warnings come and the time is up
 // as on any other minute.
-TEST_F(DoorMainTest, TenMinutesFromTwentyFiveToMidnightRunOutAtThreePastMidnight) {
-  StartSimulation(1994, 3, 5, 23, 55, 0);
-  WriteNode("1", "1", "10");
+struct MidnightVisit {
+  const char* Name;
+  int Hour;
+  int Minute;
+  const char* MinutesAllowed;
+  std::vector<std::string> TimeLeft;  // as the User Info box shows it, minute by minute
+  int TimeUpMinute;                   // minute of the day of the end
+  bool Warned;                        // the three warnings came before it
+};
+
+void PrintTo(const MidnightVisit& visit, std::ostream* out) {
+  *out << visit.Name;
+}
+
+class TimeLimitPastMidnight : public DoorMainTest,
+                              public testing::WithParamInterface<MidnightVisit> {};
+
+TEST_P(TimeLimitPastMidnight, EndsTheVisitWhenTheTimeIsUp) {
+  const MidnightVisit& visit = GetParam();
+  StartSimulation(1994, 3, 5, visit.Hour, visit.Minute, 0);
+  WriteNode("1", "1", visit.MinutesAllowed);
   TypeKeys("s");
   // Redraw now and then, so that the inactivity limit stays out of the way.
   for (int minute = 2; minute <= 8; minute += 2) TypeKeysAfter(minute * 60000, "r");
   auto end = RunWith({"1"});
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(*end, 0);
-  EXPECT_EQ(TimeLeftShown(),
-            (std::vector<std::string>{"8", "7", "6", "5", "4", "3", "2", "1", "0"}));
-  EXPECT_TRUE(WarnedThree && WarnedTwo && WarnedOne);
+  EXPECT_EQ(TimeLeftShown(), visit.TimeLeft);
+  EXPECT_EQ(WarnedThree && WarnedTwo && WarnedOne, visit.Warned);
   EXPECT_EQ(SimCallerScreen().RowText(22, 60, 77), "Sorry. Time is up!");
   TimeOfDay now = ReadTimeOfDay();
-  EXPECT_EQ(now.Hour * 60 + now.Minute, 3);
+  EXPECT_EQ(now.Hour * 60 + now.Minute, visit.TimeUpMinute);
 }
 
-TEST_F(DoorMainTest, TwoMinutesFromOneToMidnightAreUpAtMidnight) {
-  StartSimulation(1994, 3, 5, 23, 59, 0);
-  WriteNode("1", "1", "2");
-  TypeKeys("s");
-  auto end = RunWith({"1"});
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, 0);
-  EXPECT_EQ(MinutesLeftText, "-1");
-  EXPECT_EQ(SimCallerScreen().RowText(22, 60, 77), "Sorry. Time is up!");
-  TimeOfDay now = ReadTimeOfDay();
-  EXPECT_EQ(now.Hour * 60 + now.Minute, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Visits, TimeLimitPastMidnight,
+    testing::Values(MidnightVisit{"TenMinutesFrom2355",
+                                  23,
+                                  55,
+                                  "10",
+                                  {"8", "7", "6", "5", "4", "3", "2", "1", "0"},
+                                  3,
+                                  true},
+                    MidnightVisit{"TwoMinutesFrom2359", 23, 59, "2", {"0", "-1"}, 0, false}),
+    [](const testing::TestParamInfo<MidnightVisit>& param) {
+      return std::string(param.param.Name);
+    });
 
 // A clock set back (summer time ends at 3:00, so 2:59 is followed by 2:00 again) is no new day:
 // the caller gains the hour instead of losing the call.
