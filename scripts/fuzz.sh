@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds one fuzz target of fuzz/ with clang and libFuzzer and runs it for the seconds given,
+# from its seed inputs: scripts/fuzz.sh key_decoder 60. Inputs it finds go to
+# build/fuzz/corpus/<target>/, a crash to build/fuzz/crash-*.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ $# -ne 2 ]; then
+  echo "usage: scripts/fuzz.sh <target> <seconds>  (targets: fuzz/*_fuzz.cpp)" >&2
+  exit 2
+fi
+target=$1
+seconds=$2
+if [ ! -f "fuzz/${target}_fuzz.cpp" ]; then
+  echo "no fuzz target fuzz/${target}_fuzz.cpp" >&2
+  exit 2
+fi
+
+bash scripts/install-deps.sh
+# clang and its libFuzzer runtime, from Debian's packages when missing.
+if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+  clang++ -x c++ -fsanitize=fuzzer -o /dev/null - >/dev/null 2>&1; then
+  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q clang libclang-rt-dev ||
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q clang-14 libclang-rt-14-dev
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTOLVEX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/fuzz -j "$jobs" --target "fuzz_${target}"
+
+corpus="build/fuzz/corpus/${target}"
+mkdir -p "$corpus"
+exec "build/fuzz/fuzz/fuzz_${target}" -max_total_time="$seconds" -artifact_prefix=build/fuzz/ \
+  "$corpus" "fuzz/corpus/${target}"
