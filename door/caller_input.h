@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The last key, "a".."z" upper-cased; the character 0 for an extended local key.
 extern std::string LastKey;
@@ -16,3 +17,8 @@ extern std::int16_t InactivityCount;
 inline constexpr std::int16_t InactivityLimit = 5;
 
 void GetCallerKey();
+// GetCallerKey until LastKey is one of the accepted characters.
+void WaitForKey(std::string_view accepted);
+// The caller's next key from the line, when one waits: escape sequences from the caller's
+// terminal are skipped whole, DEL is Backspace and the character 0 is dropped.
+bool TakeLineKey(char& key);

@@ -1,9 +1,57 @@
-// The carrier-loss log. Until the log file is written here, a lost carrier simply ends the
-// visit the designed way.
+// The carrier-loss log: a five-line entry appended to tolvex.log, then the designed end.
 #include "door/carrier_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "door/drop_file.h"
+#include "door/time_limit.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 
+namespace {
+
+constexpr const char* LogName = "tolvex.log";
+
+// Up to nine nodes append to the one log. The whole entry goes to the file in one write to a
+// descriptor opened for appending, which the system places at the end in one step: another
+// node's entry comes before or after it, never inside it.
+void AppendWhole(const std::string& text) {
+  int descriptor = open(LogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (descriptor < 0) return;  // a log that cannot be written is not reported
+  std::string_view left = text;
+  while (!left.empty()) {
+    ssize_t written = write(descriptor, left.data(), left.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    left.remove_prefix(static_cast<std::size_t>(written));
+  }
+  close(descriptor);
+}
+
+// The five CR LF lines of an entry, for the date, time and caller as they stand now.
+std::string CarrierLossEntry() {
+  const std::string lines[] = {
+      "  Tolvex On-Line Game error checking   ",
+      "          carrier dropped!!           ",
+      "       On " + DateText + "  At " + ClockText,
+      "           by " + CallerInfo.FirstName + " " + CallerInfo.LastName,
+      std::string("  ") + std::string("────═══════════════════════════────"_cp437),
+  };
+  std::string entry;
+  for (const std::string& line : lines) entry += line + "\r\n";
+  return entry;
+}
+
+}  // namespace
+
 void LogCarrierLoss() {
+  GetDateTexts();
+  std::string hhmm;
+  GetClockTexts(hhmm);
+  AppendWhole(CarrierLossEntry());
   EndSession();
 }

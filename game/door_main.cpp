@@ -53,12 +53,6 @@ void ComputeEndMinute() {
   StartMinute = static_cast<std::int16_t>(hour * 60 + minute);
 }
 
-void WaitForKey(std::string_view accepted) {
-  do {
-    GetCallerKey();
-  } while (LastKey.empty() || accepted.find(LastKey[0]) == std::string_view::npos);
-}
-
 void RunAnsiCheck() {
   SendText(EscPrefix + "2J" + EscPrefix + "0m");
   SendText("You are set as a \"Black-and-White\" user on this system. Tolvex uses ANSI Only.  ");

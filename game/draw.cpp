@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "door/chat.h"
 #include "door/terminal_output.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"

@@ -6,6 +6,7 @@
 
 #include "comm/com_port.h"
 #include "door/caller_input.h"
+#include "door/chat.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int BackspaceKey = 8;
 constexpr int EnterKey = 13;
-constexpr int EscapeKey = 27;
 constexpr int DeleteKey = 127;
 
 constexpr int MostPicks = 20;
@@ -46,32 +46,6 @@ int KeyOf(const std::string& key) {
 int NextKey() {
   GetCallerKey();
   return KeyOf(LastKey);
-}
-
-// The caller's next key. A terminal sends its arrows and function keys as escape sequences
-// (ESC "[" parameters and a final letter, or ESC "O" and one letter); such a sequence is read
-// whole and dropped, so that none of its letters counts as a typed key, and a lone ESC is
-// dropped too. A control character inside a sequence breaks it off and counts as itself.
-int ReadPlainKey() {
-  int key = NextKey();
-  while (key == EscapeKey) {
-    key = NextKey();
-    if (key == '[') {
-      do {
-        key = NextKey();
-      } while (key >= 0x20 && key <= 0x3F);
-      if (key >= 0x40 && key <= 0x7E) key = NextKey();
-    } else if (key == 'O') {
-      key = NextKey();
-      if (key >= 0x20 && key <= 0x7E) key = NextKey();
-    }
-  }
-  return key;
-}
-
-void WaitForKey(int accepted) {
-  while (ReadPlainKey() != accepted) {
-  }
 }
 
 bool IsControl(int key) {
@@ -128,7 +102,7 @@ PickOutcome AskToQuit() {
            "0;31;47mAre You Sure? Current Score will be Used [Y/n] " + std::string(26, ' '));
   int key;
   do {
-    key = ReadPlainKey();
+    key = NextKey();
   } while (key != 'N' && key != 'Y' && key != EnterKey);
   if (key == 'N') {
     DrawPickPanel();
@@ -142,7 +116,7 @@ PickOutcome AskToQuit() {
 PickOutcome PickOnce() {
   GameState.EntryText.clear();
   while (true) {
-    int key = ReadPlainKey();
+    int key = NextKey();
     if (key == BackspaceKey) {
       EraseFromEntry();
       continue;
@@ -172,7 +146,7 @@ bool PlayDraw() {
   if (GameState.PickCount >= MostPicks) {
     SendText(EscPrefix + "0;30;47m" + EscPrefix + "22;4H20 numbers selected.");
     SendText(" Press \"S\" to start Computer Picks" + std::string(20, ' '));
-    WaitForKey('S');
+    WaitForKey("S");
   }
   DrawNumbers();
   ++GameState.TurnNumber;
@@ -185,7 +159,7 @@ bool PlayDraw() {
     SendText(EscPrefix + "22;4H" + EscPrefix + "0;30;47m" + std::string(9, ' ') +
              "Press Enter to Continue..." + std::string(22, ' '));
   }
-  WaitForKey(EnterKey);
+  WaitForKey("\r");
   GameState.Picked.fill(false);
   GameState.Drawn.fill(false);
   ResetGrid();
@@ -215,24 +189,7 @@ GameEnd PlayGame() {
 }
 
 void DrawPickPanel() {
-  SendText(EscPrefix + "1;37;47m" + EscPrefix + "14;60H Choose 20 numbers ");
-  SendText(EscPrefix + "15;60H between 1 and 80  ");
-  SendText(EscPrefix + "16;60H and Press Enter.  ");
-  for (int row = 17; row <= 21; ++row)
-    SendText(EscPrefix + std::to_string(row) + ";60H" + std::string(19, ' '));
-  SendText(EscPrefix + "0;30;47m" + EscPrefix + "22;4H" + std::string(56, ' '));
-  SendText(EscPrefix + "20;60H ( )edraw  ( )uit  ");
-  SendText(EscPrefix + "20;62H" + EscPrefix + "1;33;47mR" + EscPrefix + "20;72HQ");
-  DrawCommandBar();
-}
-
-void DrawCommandBar() {
-  SendText(EscPrefix + "22;5H" + EscPrefix + "0;30;47mYour Picks [  ] Count [  ]");
-  SendText(EscPrefix + "22;34H" + EscPrefix + "0;30;47m( )ndo Last Selection" +
-           std::string(15, ' '));
-  SendText(EscPrefix + "22;35H" + EscPrefix + "1;33;47mU");
-  SendText(EscPrefix + "22;60H" + EscPrefix + "0;30;47m( )tart Picks NOW");
-  SendText(EscPrefix + "22;61H" + EscPrefix + "1;33;47mS");
+  DrawPickPanelText(true);
 }
 
 void MarkPick(int number) {

@@ -8,8 +8,6 @@ enum class GameEnd { Completed, Quit };
 GameEnd PlayGame();
 // The pick panel on the right of the board and the command bar of row 22.
 void DrawPickPanel();
-// The command bar alone: the entry and count fields and the Undo and Start choices.
-void DrawCommandBar();
 void MarkPick(int number);
 void UndoPick();
 void RedrawGame();

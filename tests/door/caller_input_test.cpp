@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/com_port.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
 #include "game/game_state.h"
+#include "platform/machine.h"
+#include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -109,6 +112,59 @@ TEST_F(CallerInputTest, RemoteCallerWithoutCarrierEndsBeforeAnyKeyIsRead) {
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(*end, 0);
   EXPECT_EQ(PendingKeyCount(), 1u);
+}
+
+// A remote caller's keys: what the line brings, as GetCallerKey hands it on.
+class LineInputTest : public CallerInputTest {
+ protected:
+  void SetUp() override {
+    CallerInputTest::SetUp();
+    LocalMode = false;
+    AttachSimLine(1);
+    std::uint16_t result = 0;
+    ComOpen(1, result);
+    ASSERT_EQ(result, 0);
+  }
+  void TearDown() override { ComClose(); }
+
+  // The keys GetCallerKey returns for bytes from the line, up to an end marker after them.
+  std::string KeysFor(const std::string& bytes) {
+    SimLineSend(bytes + "~");
+    std::string keys;
+    for (GetCallerKey(); LastKey != "~"; GetCallerKey()) keys += LastKey;
+    return keys;
+  }
+};
+
+TEST_F(LineInputTest, KeysFromTheLineAreFilteredLikeTheTerminalsTheyComeFrom) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"q1", "Q1"},
+      {"\x7f", "\b"},                     // DEL is Backspace
+      {std::string("a\0b", 3), "AB"},     // the character 0 is no key
+      {"\x1b[A\x1b[1;5C\x1b[24~x", "X"},  // arrows and function keys
+      {"\x1bOSs", "S"},                   // F4, then a typed S
+      {"\x1b[H\x1b[1~h", "H"},            // Home, two ways
+      {"\x1b\x1bx", "X"},                 // a lone ESC
+      {"\x1b[12\r", "\r"},                // a control character breaks a sequence off
+      {"\xb3\xff", "\xb3\xff"},           // any other byte is a key
+  };
+  for (const auto& [bytes, keys] : cases) EXPECT_EQ(KeysFor(bytes), keys);
+}
+
+TEST_F(LineInputTest, WhenALineKeyAndALocalKeyWaitTheLocalKeyIsKept) {
+  SimLineSend("a");
+  TypeKeys("b");
+  ServiceSerialLines();
+  GetCallerKey();
+  EXPECT_EQ(LastKey, "B");
+  EXPECT_TRUE(ComRxEmpty());
+}
+
+TEST_F(LineInputTest, ALineKeyArrivingDuringTheWaitEndsIt) {
+  SimLineSendAfter(2500, "z");
+  GetCallerKey();
+  EXPECT_EQ(LastKey, "Z");
+  EXPECT_EQ(SimElapsedMs(), 2500);
 }
 
 }  // namespace

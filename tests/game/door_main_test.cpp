@@ -17,6 +17,7 @@
 #include "game/game_state.h"
 #include "platform/cp437.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -296,6 +297,23 @@ TEST_F(DoorMainTest, RemoteCallerWithNoPortOpenEndsAtTheFirstOutput) {
   // The sysop saw the first piece of the board, which the caller never got.
   EXPECT_EQ(ConsoleScreen().Cell(1, 1).Character, 0xDA);  // the frame's top-left corner
   EXPECT_EQ(ConsoleScreen().RowText(22, 4, 57).find("(I)nstructions"), std::string::npos);
+}
+
+// A remote caller's terminal sends Home as ESC [ H and F4 as ESC O S: at the menu neither is
+// the H of the high scores or the S of a game, and the caller sees the board as the sysop does.
+TEST_F(DoorMainTest, RemoteCallersTerminalKeysDoNotChooseFromTheMenu) {
+  WriteNode("1", "1", "60", "2400 BAUD,N,8,1");
+  AttachSimLine(1);
+  SimLineSendAfter(1000, "\x1b[H\x1bOS\x1b[1~\x1b[S");
+  RunToPrompt({"1"});
+  ScreenModel caller = SimLineScreen();
+  EXPECT_EQ(caller.RowText(22, 4, 57), "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit");
+  EXPECT_EQ(caller.RowText(2, 17, 28), "Number Board");
+  EXPECT_FALSE(BoardShown);
+  EXPECT_EQ(GameState.TurnNumber, 0);
+  // The status bar stays the sysop's.
+  EXPECT_EQ(ConsoleScreen().RowText(24, 4, 17), "Current Player");
+  EXPECT_EQ(caller.RowText(24, 4, 17), std::string(14, ' '));
 }
 
 TEST_F(DoorMainTest, UserInfoCentresTheNameAndRightAlignsTheScore) {

@@ -13,6 +13,7 @@
 #include "door/terminal_output.h"
 #include "game/game_state.h"
 #include "tests/support/game_table.h"
+#include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -172,20 +173,42 @@ TEST(TurnLoopTest, LongEntryNeverRunsOverTheCommandBar) {
   EXPECT_EQ(PickedNumbers(), std::vector<int>{});
 }
 
+// Keys of a remote caller's terminal: a lone ESC, arrows and function keys as escape sequences,
+// control characters and the character 0; then the extended keys of the local keyboard (0 and
+// a scan code: up arrow, F1).
+ScreenModel AtPromptWithNoise(const std::string& before, const std::string& after = "") {
+  StartGameAt(14, 5, 0);
+  CallOverTheLine();
+  SimLineSend(before);
+  SimLineSendAfter(1000, std::string("\x1b") + "\x1b[A\x1b[1;5C\x1bOS\x1b[24~\x1bOq\x1b[H" +
+                             std::string("\x01\x03\t\n\0\0", 6));
+  TypeKeysAfter(2000, std::string("\0H\0;", 4));
+  SimLineSendAfter(3000, after);
+  return PlayUntilPrompt();
+}
+
 TEST(TurnLoopTest, ControlKeysAndEscapeSequencesLeaveEntryAndScreenAsTheyWere) {
-  // A lone ESC, terminal arrows and function keys, control characters, DEL, and the extended
-  // keys of the local keyboard (0 and a scan code: up arrow, F1).
-  const std::string noise = std::string("\x1b") + "\x1b[A\x1b[1;5C\x1bOS\x1b[24~\x1bOq" +
-                            "\x01\x03\t\n\x7f" + std::string("\0H\0;", 4);
   ScreenModel plain = AtPrompt("5\r1");
-  ScreenModel noisy = AtPrompt("5\r1" + noise);
+  ScreenModel noisy = AtPromptWithNoise("5\r1");
   EXPECT_TRUE(Differences(plain, noisy).empty());
   EXPECT_EQ(GameState.EntryText, "1");
   EXPECT_EQ(GameState.TurnNumber, 1);
 
   // The entry goes on where it was.
-  AtPrompt("5\r1" + noise + "2\r");
+  AtPromptWithNoise("5\r1", "2\r");
   EXPECT_EQ(PickedNumbers(), (std::vector<int>{5, 12}));
+}
+
+// Most terminals send DEL for the Backspace key; from the line it erases as Backspace does.
+TEST(TurnLoopTest, DeleteFromTheLineErasesLikeBackspace) {
+  ScreenModel typed = AtPrompt("12\b");
+  StartGameAt(14, 5, 0);
+  CallOverTheLine();
+  SimLineSend("12\x7f");
+  ScreenModel remote = PlayUntilPrompt();
+  EXPECT_TRUE(Differences(typed, remote).empty());
+  EXPECT_EQ(GameState.EntryText, "1");
+  EXPECT_EQ(remote.RowText(22, 16, 19), "[1 ]");
 }
 
 TEST(TurnLoopTest, UndoTakesBackTheLastAcceptedPickOnce) {
@@ -265,12 +288,19 @@ TEST(TurnLoopTest, TwentyPicksWaitForSAlone) {
   EXPECT_EQ(waiting.RowText(22, 58, 77), std::string(20, ' '));
   EXPECT_EQ(GameState.PickCount, 20);
 
-  // Undo, another number, Redraw, Quit, Enter and an escape sequence are all without effect.
-  EXPECT_TRUE(Differences(waiting, AtPrompt(twenty + "U5\rRQ\r\x1bOS")).empty());
+  // Undo, another number, Redraw, Quit, Enter and a remote F4 (whose last byte is S) are all
+  // without effect.
+  auto fromTheLine = [&](const std::string& keys) {
+    StartGameAt(14, 5, 0);
+    CallOverTheLine();
+    SimLineSend(keys);
+    return PlayUntilPrompt();
+  };
+  EXPECT_TRUE(Differences(waiting, fromTheLine(twenty + "U5\rRQ\r\x1bOS")).empty());
   EXPECT_EQ(PickedNumbers(), Range(61, 80));
   EXPECT_EQ(GameState.TurnNumber, 1);
 
-  AtPrompt(twenty + "U5\rRQ\r\x1bOSs");
+  fromTheLine(twenty + "U5\rRQ\r\x1bOSs");
   EXPECT_EQ(GameState.TurnNumber, 2);
   auto drawnAmongPicks = std::count(GameState.Drawn.begin() + 61, GameState.Drawn.end(), true);
   EXPECT_EQ(GameState.Hits, drawnAmongPicks);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/com_port.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
@@ -10,6 +11,7 @@
 #include "game/draw.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
+#include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -25,6 +27,14 @@ void StartAt(int hour, int minute, int second, int hundredths) {
 }
 
 }  // namespace
+
+void CallOverTheLine() {
+  LocalMode = false;
+  AttachSimLine(1);
+  std::uint16_t result = 0;
+  ComOpen(1, result);
+  EXPECT_EQ(result, 0);
+}
 
 void StartGameAt(int hour, int minute, int second, int hundredths, const std::string& savedScore) {
   StartAt(hour, minute, second, hundredths);

@@ -27,6 +27,10 @@ inline constexpr std::uint8_t HitColour = MakeAttribute(14, 1, true);
 void StartGameAt(int hour, int minute, int second, int hundredths = 0,
                  const std::string& savedScore = "0");
 
+// Makes the game's caller a remote one on COM1 of the scripted line, whose keys then come with
+// SimLineSend (tests/support/sim_line.h), as a caller's terminal sends them.
+void CallOverTheLine();
+
 // Runs PlayGame, once per StartGameAt, until it waits for a key after the scripted keys have
 // run out: what the caller sees at that prompt.
 ScreenModel PlayUntilPrompt();
