@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -106,6 +108,34 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   }
   close(descriptor);
   return content;
+}
+
+int ReplaceFile(const std::string& path, std::string_view content) {
+  std::string fresh;
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
+    fresh = path + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    descriptor = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0 && errno != EEXIST) return errno;
+  }
+  if (descriptor < 0) return errno;
+  bool written = true;
+  while (written && !content.empty()) {
+    ssize_t count = write(descriptor, content.data(), content.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      if (count == 0) errno = EIO;
+      written = false;
+    } else {
+      content.remove_prefix(static_cast<std::size_t>(count));
+    }
+  }
+  int error = written && fsync(descriptor) == 0 ? 0 : errno;
+  // A close can be the first to report a failed write on a network file system.
+  if (close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(fresh.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) unlink(fresh.c_str());
+  return error;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

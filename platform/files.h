@@ -19,6 +19,12 @@ std::string ResolveDosPath(std::string_view path);
 // not a regular file.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// Replaces a file with new content in one step: the content goes to a new file in the same
+// directory, which is flushed to the disk and then renamed over the old one. A reader or a
+// crash at any moment finds the old file or the new one, whole. 0, or the error number of the
+// failure (the old file is then untouched and the new one removed).
+int ReplaceFile(const std::string& path, std::string_view content);
+
 // The lines of a text: each line ends at CR LF, a bare CR or a bare LF; a Ctrl-Z ends the
 // text; each line keeps its first 255 characters. A last line without an end still counts.
 std::vector<std::string> SplitTextLines(std::string_view text);

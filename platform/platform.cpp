@@ -93,6 +93,15 @@ void Delay(unsigned milliseconds) {
 void Halt() {
   State().Ops.Halt();
 }
+bool KeyboardAnswers() {
+  return State().Ops.KeyboardAnswers();
+}
+int ReadInputByte() {
+  return State().Ops.ReadInputByte();
+}
+bool WriteStandardOutput(std::string_view text) {
+  return State().Ops.WriteStandardOutput(text);
+}
 
 ExitHandler GetExitHandler() {
   return State().ExitChain;
@@ -108,13 +117,17 @@ void EndSession() {
   EndProgram(0);
 }
 
+std::string FileErrorText(int errorNumber, std::string_view path) {
+  return "File error " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) +
+         "): " + std::string(path);
+}
+
 void ReportFileError(int errorNumber, std::string_view path) {
   // The report goes below whatever the screen shows, on the local console only: the caller's
   // line may be the very thing that failed.
   int row = ConsoleCursorRow() < ScreenRows ? ConsoleCursorRow() + 1 : ScreenRows;
-  std::string report = "File error " + std::to_string(errorNumber) + " (" +
-                       std::strerror(errorNumber) + "): " + std::string(path);
-  ConsolePutAt(1, row, MakeAttribute(15, 0), report.substr(0, ScreenColumns));
+  ConsolePutAt(1, row, MakeAttribute(15, 0),
+               FileErrorText(errorNumber, path).substr(0, ScreenColumns));
   EndProgram(errorNumber);
 }
 

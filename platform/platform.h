@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/screen_model.h"
@@ -55,6 +56,13 @@ struct PlatformOps {
   void (*Halt)();
   // Opens the device behind a COM port, the first time the program touches that UART.
   LineOpener OpenLine;
+  // Whether the keyboard is a terminal that still answers. When it is not, standard input is a
+  // file or a pipe (a script), read byte by byte: the next byte, or -1 at its end.
+  bool (*KeyboardAnswers)();
+  int (*ReadInputByte)();
+  // Standard output as a plain stream beside the console's picture, for a transcript that a
+  // log can hold; false (errno set) when it cannot be written.
+  bool (*WriteStandardOutput)(std::string_view text);
 };
 
 // Installs the backend that every operation below goes through; the console is cleared.
@@ -90,6 +98,9 @@ TimeOfDay ReadTimeOfDay();
 CalendarDate ReadDate();
 void Delay(unsigned milliseconds);
 void Halt();
+bool KeyboardAnswers();
+int ReadInputByte();
+bool WriteStandardOutput(std::string_view text);
 
 /*
 ** The PC's serial hardware: port input and output reach the emulated 8250 UARTs at COM1 to COM4
@@ -121,6 +132,8 @@ struct ProgramExit {
 [[noreturn]] void EndProgram(int code);
 // Every designed end of the door: exit code 0.
 [[noreturn]] void EndSession();
+// The words of a file error report: the error number, what it means, and the file.
+std::string FileErrorText(int errorNumber, std::string_view path);
 // A file error the door does not handle: a report on the local console, and the error number
 // (errno) as the exit code.
 [[noreturn]] void ReportFileError(int errorNumber, std::string_view path);

@@ -7,9 +7,6 @@
 
 namespace {
 
-// PC colour of each ANSI colour number 0..7.
-constexpr int PcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 constexpr std::uint8_t Escape = 0x1B;
 // A sequence longer than this is not one the door or a terminal sends; it is dropped.
 constexpr std::size_t MaxSequenceLength = 64;

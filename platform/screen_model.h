@@ -27,6 +27,11 @@ inline constexpr bool AttributeBlinks(std::uint8_t attribute) {
   return (attribute & 0x80) != 0;
 }
 
+// The ANSI colour number (30 + n, 40 + n) of each PC colour 0..7. The two orders swap blue
+// with red and brown with cyan, so the same table turns ANSI numbers back into PC colours.
+inline constexpr int AnsiColourOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+inline constexpr const auto& PcColourOfAnsi = AnsiColourOfPc;
+
 struct ScreenCell {
   std::uint8_t Character = ' ';
   std::uint8_t Attribute = 0x07;  // light grey on black

@@ -60,6 +60,7 @@ struct TerminalState {
   bool InputRaw = false;              // stdin is a terminal, put in raw mode; SavedInput is its own
   termios SavedInput{};               // stdin's settings as the door found them
   bool KeyboardLive = false;          // stdin is a terminal that still answers
+  bool SizeAsked = false;             // the size was seen to at the first drawing
   bool Resized = false;               // the terminal was asked for 80x25 and SavedSize is its own
   winsize SavedSize{};                // the terminal's size as the door found it
   bool VirtualConsole = false;        // stdout is a Linux virtual console with a real speaker
@@ -273,6 +274,7 @@ void TakeKeyboard() {
 // The size the door wants; until the terminal has taken it (and says so with SIGWINCH), or
 // should it not take it at all, the picture is drawn within the size it has.
 void AskFor80By25() {
+  Terminal.SizeAsked = true;
   winsize size{};
   if (!isatty(OutputDescriptor) || ioctl(OutputDescriptor, TIOCGWINSZ, &size) != 0) return;
   if (size.ws_row != ScreenRows || size.ws_col != ScreenColumns) {
@@ -286,7 +288,9 @@ void TakeTerminal() {
   if (Terminal.SavedOutputFlags >= 0)
     fcntl(OutputDescriptor, F_SETFL, Terminal.SavedOutputFlags | O_NONBLOCK);
   TakeKeyboard();
-  AskFor80By25();
+  // Asked once something is drawn, so that a program that never draws (one fed by a script)
+  // leaves the terminal's size alone.
+  if (Terminal.SizeAsked) AskFor80By25();
   // Whatever the terminal showed meanwhile, the whole picture is drawn again.
   Terminal.Renderer.Invalidate();
   Terminal.ConsoleBehind = Terminal.Renderer.Drawn();
@@ -446,6 +450,7 @@ void TerminalConsoleOutput(std::string_view) {
 
 void TerminalPresentConsole(const ScreenModel&) {
   if (Terminal.Restored) return;
+  if (!Terminal.SizeAsked) AskFor80By25();
   Terminal.ConsoleBehind = true;
   FlushConsole();
 }
@@ -458,6 +463,52 @@ bool TerminalKeyWaiting() {
 std::uint8_t TerminalReadKey() {
   while (!Terminal.Keys.KeyWaiting()) Wait(-1);
   return Terminal.Keys.ReadKey();
+}
+
+bool TerminalKeyboardAnswers() {
+  return Terminal.KeyboardLive;
+}
+
+// Waits for the descriptor to be ready for the events, or for a signal, which is acted on.
+// False when the wait itself fails.
+bool WaitForDescriptor(int descriptor, short events) {
+  pollfd watched[2] = {{SignalPipe[0], POLLIN, 0}, {descriptor, events, 0}};
+  if (poll(watched, 2, -1) < 0 && errno != EINTR) return false;
+  if (watched[0].revents != 0) DrainSignalPipe();
+  ActOnSignals();
+  return true;
+}
+
+int TerminalReadInputByte() {
+  // One byte at a time, so that nothing past the line wanted is taken from a pipe that the next
+  // program of a script reads on.
+  for (;;) {
+    unsigned char byte = 0;
+    ssize_t count = read(InputDescriptor, &byte, 1);
+    if (count == 1) return byte;
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitForDescriptor(InputDescriptor, POLLIN)) return -1;
+      continue;
+    }
+    return -1;
+  }
+}
+
+bool TerminalWriteStandardOutput(std::string_view text) {
+  // A transcript is a stream that a log keeps whole: unlike the console's picture it waits for
+  // a slow reader, and only a signal ends the wait.
+  while (!text.empty()) {
+    ssize_t written = write(OutputDescriptor, text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitForDescriptor(OutputDescriptor, POLLOUT)) return false;
+    } else {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+  }
+  return true;
 }
 
 void TerminalSoundOn(unsigned hertz) {
@@ -585,6 +636,9 @@ void InstallTerminalPlatform() {
   ops.Delay = TerminalDelay;
   ops.Halt = TerminalHalt;
   ops.OpenLine = OpenTtyLine;
+  ops.KeyboardAnswers = TerminalKeyboardAnswers;
+  ops.ReadInputByte = TerminalReadInputByte;
+  ops.WriteStandardOutput = TerminalWriteStandardOutput;
   InstallPlatform(ops);
 
   bool firstInstall = !Terminal.Installed;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// ANSI colour number of each PC colour 0..7.
-constexpr int AnsiColourOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Line wrap off: a character written in column 80, even in the last row, never moves the
 // cursor on or scrolls, on any terminal.
 constexpr const char* WrapOff = "\x1b[?7l";

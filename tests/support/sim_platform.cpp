@@ -37,6 +37,11 @@ struct Simulation {
   std::int64_t StartMs = 0;    // the moment the simulation started, since 1970-01-01
   std::int64_t NowMs = 0;
   std::deque<ScriptedKey> Keys;
+  bool KeyboardClosed = false;  // no key comes after those scripted
+  bool InputScripted = false;   // standard input is a file or a pipe, not the keyboard
+  std::string Input;            // its bytes
+  std::size_t InputRead = 0;    // how many of them were read
+  std::string StandardOutput;
   std::string ConsoleBytes;
   std::size_t ConsoleBytesTaken = 0;
   std::vector<SimTone> Tones;
@@ -101,6 +106,20 @@ std::uint8_t SimReadKey() {
   std::uint8_t key = Sim.Keys.front().Key;
   Sim.Keys.pop_front();
   return key;
+}
+
+bool SimKeyboardAnswers() {
+  return !Sim.InputScripted && !(Sim.KeyboardClosed && Sim.Keys.empty());
+}
+
+int SimReadInputByte() {
+  if (Sim.InputRead == Sim.Input.size()) return -1;
+  return static_cast<std::uint8_t>(Sim.Input[Sim.InputRead++]);
+}
+
+bool SimWriteStandardOutput(std::string_view text) {
+  Sim.StandardOutput.append(text);
+  return true;
 }
 
 void SimSoundOn(unsigned hertz) {
@@ -178,6 +197,9 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   ops.Delay = SimDelay;
   ops.Halt = SimHalt;
   ops.OpenLine = OpenSimLine;
+  ops.KeyboardAnswers = SimKeyboardAnswers;
+  ops.ReadInputByte = SimReadInputByte;
+  ops.WriteStandardOutput = SimWriteStandardOutput;
   InstallPlatform(ops);
   ResetDoorState();
 }
@@ -206,6 +228,19 @@ void TypeKeysAfter(std::int64_t milliseconds, std::string_view keys) {
 
 std::size_t PendingKeyCount() {
   return Sim.Keys.size();
+}
+
+void FeedStandardInput(std::string_view bytes) {
+  Sim.InputScripted = true;
+  Sim.Input.append(bytes);
+}
+
+void CloseKeyboard() {
+  Sim.KeyboardClosed = true;
+}
+
+const std::string& SimStandardOutput() {
+  return Sim.StandardOutput;
 }
 
 const std::string& SimConsoleBytes() {

@@ -34,6 +34,14 @@ void TypeKeysAfter(std::int64_t milliseconds, std::string_view keys);
 // Keys scripted but not yet read.
 std::size_t PendingKeyCount();
 
+// Standard input as a script feeds it: the keyboard is then no terminal, and these bytes are
+// read, then the end of input.
+void FeedStandardInput(std::string_view bytes);
+// The keyboard's terminal goes away once the keys scripted so far are read.
+void CloseKeyboard();
+// Everything written to standard output as a plain stream.
+const std::string& SimStandardOutput();
+
 // Every byte written to the console's ANSI stream since the start.
 const std::string& SimConsoleBytes();
 // The console's ANSI stream since the last call of this (for asserting on one step's output).

@@ -1,0 +1,114 @@
+// Line input: the keyboard's line editor with its echo on the console, and the line reader of
+// a script on standard input.
+#include "platform/line_input.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::uint8_t ExtendedKey = 0;
+constexpr std::uint8_t CtrlC = 3;
+constexpr std::uint8_t CtrlD = 4;
+constexpr std::uint8_t Backspace = 8;
+constexpr std::uint8_t LineFeed = 10;
+constexpr std::uint8_t CarriageReturn = 13;
+constexpr std::uint8_t Escape = 27;
+constexpr std::uint8_t Delete = 127;
+
+struct LineInputState {
+  // The last line at the keyboard ended with CR: an LF right after it belongs to that Enter.
+  bool SkipLineFeed = false;
+};
+
+LineInputState LineInput;
+
+bool IsControl(int byte) {
+  return byte < 0x20 || byte == Delete;
+}
+
+// The next key, or nothing once the keyboard is gone. A waiting program sleeps between keys.
+std::optional<std::uint8_t> NextKey() {
+  while (!KeyWaiting()) {
+    if (!KeyboardAnswers()) return std::nullopt;
+    Halt();
+  }
+  return ReadKey();
+}
+
+// The field from its start: the end of the line that fits, the cursor after it.
+void RedrawField(int column, int row, int width, const std::string& line) {
+  std::size_t shown = std::min(line.size(), static_cast<std::size_t>(width));
+  ConsoleWrite("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" +
+               line.substr(line.size() - shown));
+}
+
+std::optional<std::string> ReadKeyboardLine(int fieldWidth) {
+  const int column = ConsoleCursorColumn();
+  const int row = ConsoleCursorRow();
+  const std::size_t width = static_cast<std::size_t>(std::max(fieldWidth, 1));
+  std::string line;
+  for (;;) {
+    std::optional<std::uint8_t> key = NextKey();
+    if (!key || *key == CtrlC || *key == CtrlD) return std::nullopt;
+    bool skipLineFeed = LineInput.SkipLineFeed;
+    LineInput.SkipLineFeed = false;
+    if (*key == CarriageReturn || *key == LineFeed) {
+      if (*key == LineFeed && skipLineFeed && line.empty()) continue;
+      LineInput.SkipLineFeed = *key == CarriageReturn;
+      return line;
+    }
+    if (*key == ExtendedKey) {
+      // The scan code that follows is no character of the line.
+      if (!NextKey()) return std::nullopt;
+    } else if (*key == Backspace) {
+      if (line.empty()) continue;
+      line.pop_back();
+      if (line.size() < width)
+        ConsoleWrite("\b \b");
+      else
+        RedrawField(column, row, static_cast<int>(width), line);
+    } else if (IsControl(*key)) {
+      continue;
+    } else if (line.size() == MaxLineLength) {
+      ConsoleWrite("\a");
+    } else {
+      line += static_cast<char>(*key);
+      if (line.size() <= width)
+        ConsoleWrite(std::string(1, static_cast<char>(*key)));
+      else
+        RedrawField(column, row, static_cast<int>(width), line);
+    }
+  }
+}
+
+std::optional<std::string> ReadScriptLine() {
+  std::string line;
+  int byte = ReadInputByte();
+  if (byte < 0) return std::nullopt;
+  // A last line without its LF still counts.
+  for (; byte >= 0 && byte != LineFeed; byte = ReadInputByte()) {
+    if (byte == Escape) {
+      // A key's sequence caught in the script (ESC [ or ESC O up to its final letter, or ESC
+      // and one character) is no part of the answer, as it would not be at the keyboard.
+      byte = ReadInputByte();
+      if (byte == '[' || byte == 'O') {
+        do byte = ReadInputByte();
+        while (byte >= 0x20 && byte < 0x40);
+      }
+      if (byte == LineFeed || byte < 0) break;
+    } else if (!IsControl(byte) && line.size() < MaxLineLength) {
+      line += static_cast<char>(byte);
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadConsoleLine(int fieldWidth) {
+  if (!KeyboardAnswers()) return ReadScriptLine();
+  return ReadKeyboardLine(fieldWidth);
+}
