@@ -228,14 +228,21 @@ bool SameSettings(const termios& a, const termios& b) {
 
 namespace {
 
-// Starts the program with stdin from /dev/null and stdout into a new pipe (of the size given,
-// or the system's own for 0): its process and the pipe's reading end.
+// Starts the program with stdout into a new pipe (of the size given, or the system's own for
+// 0), and stdin from /dev/null or, given a script, from a pipe that holds it: its process and
+// the output pipe's reading end.
 std::pair<pid_t, int> StartIntoPipe(const std::string& program,
                                     const std::vector<std::string>& arguments,
-                                    const std::filesystem::path& directory, int pipeSize) {
+                                    const std::filesystem::path& directory, int pipeSize,
+                                    std::optional<std::string_view> script = std::nullopt) {
   int output[2];
   if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   if (pipeSize > 0) fcntl(output[1], F_SETPIPE_SZ, pipeSize);
+  int input[2] = {-1, -1};
+  // A script of a few lines fits the pipe's buffer, so it is all written before the run.
+  if (script && (pipe2(input, O_CLOEXEC) != 0 || write(input[1], script->data(), script->size()) !=
+                                                     static_cast<ssize_t>(script->size())))
+    throw std::runtime_error("the script does not fit a pipe");
   std::vector<std::string> argumentCopies = arguments;
   std::vector<char*> argv = ArgumentVector(program, argumentCopies);
   pid_t pid = fork();
@@ -243,21 +250,21 @@ std::pair<pid_t, int> StartIntoPipe(const std::string& program,
   if (pid == 0) {
     // A session of its own: no controlling terminal to fall back on.
     setsid();
-    int input = open("/dev/null", O_RDONLY);
-    dup2(input, STDIN_FILENO);
+    int source = script ? input[0] : open("/dev/null", O_RDONLY);
+    dup2(source, STDIN_FILENO);
     dup2(output[1], STDOUT_FILENO);
     ExecIn(directory, program, argv);
   }
   close(output[1]);
+  if (script) {
+    close(input[0]);
+    close(input[1]);
+  }
   return {pid, output[0]};
 }
 
-}  // namespace
-
-DetachedRun RunWithoutTerminal(const std::string& program,
-                               const std::vector<std::string>& arguments,
-                               const std::filesystem::path& directory, int timeoutMs) {
-  auto [pid, outputEnd] = StartIntoPipe(program, arguments, directory, 0);
+// What the program writes until it ends, and how it ended.
+DetachedRun CollectRun(pid_t pid, int outputEnd, int timeoutMs) {
   DetachedRun run;
   std::int64_t deadline = NowMs() + timeoutMs;
   char buffer[4096];
@@ -277,6 +284,22 @@ DetachedRun RunWithoutTerminal(const std::string& program,
     waitpid(pid, &status, 0);
   }
   return run;
+}
+
+}  // namespace
+
+DetachedRun RunWithoutTerminal(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::filesystem::path& directory, int timeoutMs) {
+  auto [pid, outputEnd] = StartIntoPipe(program, arguments, directory, 0);
+  return CollectRun(pid, outputEnd, timeoutMs);
+}
+
+DetachedRun RunWithScript(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::filesystem::path& directory, std::string_view script,
+                          int timeoutMs) {
+  auto [pid, outputEnd] = StartIntoPipe(program, arguments, directory, 0, script);
+  return CollectRun(pid, outputEnd, timeoutMs);
 }
 
 UnreadPipeSession::UnreadPipeSession(const std::string& program,

@@ -97,6 +97,10 @@ DetachedRun RunWithoutTerminal(const std::string& program,
                                const std::vector<std::string>& arguments,
                                const std::filesystem::path& directory,
                                int timeoutMs = PtyTimeoutMs);
+// The same with stdin from a pipe that gives the script's bytes and then its end.
+DetachedRun RunWithScript(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::filesystem::path& directory, std::string_view script,
+                          int timeoutMs = PtyTimeoutMs);
 
 // A program run with stdin from /dev/null and stdout into a pipe of one page that nobody
 // reads: a program whose output goes to `| sleep 9999`.

@@ -1,0 +1,296 @@
+// The set-up form: the background, the six questions with their help texts at their places,
+// the answers read as lines, the configuration file composed and written whole after the last
+// answer, and the ending screen. A script's answers get a plain transcript instead of the form.
+#include "config_tool/config_form.h"
+
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "config_tool/config_background.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/line_input.h"
+#include "platform/platform.h"
+#include "platform/screen_model.h"
+
+namespace {
+
+struct BbsTypeEntry {
+  std::string_view Digit;     // the answer that selects the type
+  std::string_view Listed;    // the name the form lists it under
+  std::string_view DropFile;  // the drop file that this BBS writes
+};
+
+constexpr BbsTypeEntry BbsTypes[] = {
+    {"1", "QBBS/RA", "dorinfo1.def"}, {"2", "PCB 12.x", "PCBoard.sys"},
+    {"3", "PCB 14.x", "pcboard.sys"}, {"4", "Wildcat 2.x", "Callinfo.bbs"},
+    {"5", "Spitfire", "sfdoors.dat"}, {"6", "Wildcat 3.x", "door.sys"},
+    {"7", "WWIV", "chain.txt"},
+};
+
+// Every text of the form stands on the grey of the window.
+constexpr int FormBackground = 7;
+
+constexpr int White = 15;
+constexpr int Yellow = 14;
+constexpr int Black = 0;
+constexpr int Blue = 1;
+
+// One text of the form: at a column and row (column 0: on from where the cursor stands), in a
+// foreground colour, and whether a new line follows it.
+struct FormText {
+  int Column;
+  int Row;
+  int Colour;
+  std::string Text;
+  bool NewLine = false;
+};
+
+// One answer: where it is typed, how many cells its echo may take, and how a transcript names
+// it. The fields end where the prompt's box ends, but for the directory, whose echo stops before
+// the column that the next prompts do not cover.
+struct AnswerField {
+  int Column;
+  int Row;
+  int Width;
+  std::string_view Label;
+  std::string ConfigAnswersFields::*Answer;
+};
+
+struct Question {
+  std::vector<FormText> Texts;
+  std::vector<AnswerField> Fields;
+};
+
+struct FormState {
+  bool Scripted = false;        // a script answers: a transcript instead of the form
+  ConfigAnswersFields Answers;  // as typed so far
+};
+
+FormState Form;
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string padded(text);
+  if (padded.size() < width) padded.resize(width, ' ');
+  return padded;
+}
+
+std::string Shades(std::size_t count) {
+  std::string shades;
+  for (std::size_t i = 0; i < count; ++i) shades += "▒"_cp437;
+  return shades;
+}
+
+std::string CursorTo(int column, int row) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// The colours as one sequence, from a reset, so that no brightness stands over from before.
+std::string ColourSequence(int foreground, int background) {
+  std::string sequence = "\x1b[0;";
+  if (foreground >= 8) sequence += "1;";
+  return sequence + std::to_string(30 + AnsiColourOfPc[foreground & 7]) + ";" +
+         std::to_string(40 + AnsiColourOfPc[background & 7]) + "m";
+}
+
+// Each text is composed whole and written with one console write.
+void ShowText(const FormText& text) {
+  std::string out;
+  if (text.Column > 0) out += CursorTo(text.Column, text.Row);
+  out += ColourSequence(text.Colour, FormBackground) + text.Text;
+  if (text.NewLine) out += "\r\n";
+  ConsoleWrite(out);
+}
+
+// "(1)-QBBS/RA" and its neighbours, the digits in yellow, each followed by its separator.
+std::vector<FormText> TypeList(int row, std::size_t first, std::vector<std::string_view> after) {
+  std::vector<FormText> texts;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const BbsTypeEntry& type = BbsTypes[first + i];
+    texts.push_back({i == 0 ? 11 : 0, row, White, "("});
+    texts.push_back({0, row, Yellow, std::string(type.Digit)});
+    texts.push_back({0, row, White, ")-" + std::string(type.Listed) + std::string(after[i])});
+  }
+  return texts;
+}
+
+std::vector<Question> Questions() {
+  using Answers = ConfigAnswersFields;
+  std::vector<FormText> typeTexts = {
+      {12, 12, White, "Select your BBS userfile type from the list below: " + Shades(1), true}};
+  for (const FormText& text : TypeList(14, 0, {"  ", "    ", " ", " "})) typeTexts.push_back(text);
+  for (const FormText& text : TypeList(15, 4, {" ", " ", ""})) typeTexts.push_back(text);
+  typeTexts.push_back({12, 16, Yellow, "Note"});
+  typeTexts.push_back({0, 16, Black, ": If you do not run one of these BBS types you must"});
+  typeTexts.push_back(
+      {12, 17, Black, "use a converter to create one of the above Userfiles.", true});
+
+  return {
+      {typeTexts,
+       {{63, 12, 4, "Select your BBS userfile type from the list below: ", &Answers::BbsType}}},
+      {{
+           {12, 12, White, "Enter node number this config file will be used for: " + Shades(1),
+            true},
+           {10, 14, Black, Padded("    Valid node numbers are 1 through 9. Enter the NODE", 58),
+            true},
+           {10, 15, Black, Padded("    NUMBER ONLY. Repeat Tolvset.exe for each node and", 58),
+            true},
+           {10, 16, Black, Padded("    change this number, comport, userfile, accordingly.", 58),
+            true},
+           {12, 17, White, Padded("   Please read Tolvex.doc for full details on this.", 54), true},
+       },
+       {{65, 12, 2, "Enter node number this config file will be used for: ", &Answers::Node}}},
+      {{
+           {12, 12, White, "Enter path to userfile: " + Shades(30), true},
+           {14, 14, White, Padded("   Example: \"C:\\RA\"    --> path to Dorinfo1.def", 52), true},
+           {12, 15, Black, Padded("I need PATH ONLY to the userfile written by your BBS", 55),
+            true},
+           {12, 16, Black, Padded("Software. Please read the section in \"Tolvex.doc\" on", 55),
+            true},
+           {12, 17, Black, "\"Tolvset.exe\" for more information if you are not sure.", true},
+       },
+       {{36, 12, 30, "Enter path to userfile: ", &Answers::Directory}}},
+      {{
+           {12, 12, White, "Please Enter the ComPort you are using [COM1-COM4]: " + Shades(1),
+            true},
+           {12, 14, White, Padded("      Tolvex has support for Com1 through Com4", 56), true},
+           {12, 15, White, Padded("      Enter only the number. [1, 2, 3, or 4]", 55), true},
+           {12, 16, White, Padded("", 55), true},
+           {12, 17, White, Padded("", 55), true},
+       },
+       {{64, 12, 3, "Please Enter the ComPort you are using [COM1-COM4]: ", &Answers::Port}}},
+      {{
+           {12, 12, White, "If you lock your ComPort enter locked rate here: " + Shades(5), true},
+           {12, 14, White, "Since locked bauds usually use modem buffers which can", true},
+           {12, 15, White, "cause action problems on slower modems I suggest you do", true},
+           {12, 16, White, Padded("not lock it. However, if you must lock it for the game", 55),
+            true},
+           {12, 17, White, Padded("to work, put your locked rate above. Else, hit Enter", 53),
+            true},
+       },
+       {{61, 12, 6, "If you lock your ComPort enter locked rate here: ", &Answers::LockedRate}}},
+      {{
+           {12, 12, White, Padded("Enter Full Path and FileName of Bulletins to create:", 55),
+            true},
+           {12, 14, White, "  ANSI Bulletin:  " + Shades(36) + "  ", true},
+           {12, 15, Yellow, Padded("        Example:  C:\\RA\\TXTFILES\\DADAVE.ANS", 58), true},
+           {12, 16, White, "  ASCII Bulletin: " + Shades(36) + "  ", true},
+           {12, 17, Yellow, Padded("        Example : C:\\RA\\TXTFILES\\DADAVE.ASC", 58), true},
+       },
+       {{30, 14, 37, "ANSI Bulletin:  ", &Answers::AnsiBulletin},
+        {30, 16, 37, "ASCII Bulletin: ", &Answers::AsciiBulletin}}},
+  };
+}
+
+// One line of the transcript. Its output is all a script's run shows; a transcript that cannot
+// be written ends the program as a failed console write does.
+void WriteTranscriptLine(const std::string& line) {
+  if (!WriteStandardOutput(line + "\n")) EndProgram(errno);
+}
+
+// The screen scrolled away in light grey on black, as the program leaves it.
+void ScrollScreenAway() {
+  ConsoleWrite(ColourSequence(7, 0));
+  for (int i = 0; i < ScreenRows; ++i) ConsoleWrite(CursorTo(1, ScreenRows) + "\r\n");
+}
+
+[[noreturn]] void EndBeforeLastAnswer() {
+  const std::string message = "Tolvset ended before the last answer: nothing was written.";
+  if (Form.Scripted) {
+    WriteTranscriptLine(message);
+  } else {
+    ScrollScreenAway();
+    ConsoleWrite(message);
+  }
+  EndProgram(InputEndedCode);
+}
+
+void AskQuestion(const Question& question) {
+  if (!Form.Scripted) {
+    for (const FormText& text : question.Texts) ShowText(text);
+  }
+  for (const AnswerField& field : question.Fields) {
+    if (!Form.Scripted)
+      ConsoleWrite(CursorTo(field.Column, field.Row) + ColourSequence(Black, FormBackground));
+    std::optional<std::string> answer = ReadConsoleLine(field.Width);
+    if (!answer) EndBeforeLastAnswer();
+    Form.Answers.*field.Answer = *answer;
+    if (Form.Scripted) WriteTranscriptLine(std::string(field.Label) + *answer);
+  }
+}
+
+void ShowWriting() {
+  if (Form.Scripted) return;
+  ShowText({12, 12, Yellow, "   Writing "});
+  ShowText({0, 12, Black, "Tolvex" + Form.Answers.Node + ".cfg "});
+  ShowText({0, 12, Yellow, "with your information now...   "});
+  for (int row = 14; row <= 17; ++row) ShowText({12, row, Yellow, Padded("", 55), true});
+}
+
+void WriteConfigFile() {
+  const std::string path = ConfigFileName(Form.Answers.Node);
+  if (int error = ReplaceFile(path, ComposeConfigFile(Form.Answers))) {
+    if (Form.Scripted) {
+      WriteTranscriptLine(FileErrorText(error, path));
+      EndProgram(error);
+    }
+    ScrollScreenAway();
+    ReportFileError(error, path);
+  }
+}
+
+void ShowEnding() {
+  std::string written = "Tolvex" + Form.Answers.Node + ".cfg Written Successfully";
+  if (Form.Scripted) {
+    WriteTranscriptLine(written);
+    return;
+  }
+  ShowText({25, 16, Blue, written, true});
+  Delay(2000);
+  ScrollScreenAway();
+  ConsoleWrite("Thanks for Playing Tolvex");
+}
+
+}  // namespace
+
+std::string ConfigFileName(const std::string& node) {
+  return "tolvex" + node + ".cfg";
+}
+
+std::string ComposeConfigFile(const ConfigAnswersFields& answers) {
+  std::string directory = answers.Directory;
+  // The DOS rule, with the separator of this system beside it: a directory that ends in
+  // neither gets a backslash, which the door reads as a separator.
+  if (directory.empty() || (directory.back() != '\\' && directory.back() != '/')) directory += '\\';
+  std::string dropFileLine = directory;
+  for (const BbsTypeEntry& type : BbsTypes) {
+    if (answers.BbsType == type.Digit)
+      dropFileLine = answers.BbsType + " " + directory + std::string(type.DropFile);
+  }
+  const std::string lines[] = {
+      "COM" + answers.Port,
+      answers.LockedRate.empty() ? "NO" : answers.LockedRate,
+      dropFileLine,
+      answers.AnsiBulletin.empty() ? "DaDave.ans" : answers.AnsiBulletin,
+      answers.AsciiBulletin.empty() ? "DaDave.asc" : answers.AsciiBulletin,
+  };
+  std::string file;
+  for (const std::string& line : lines) file += line + "\r\n";
+  return file;
+}
+
+void RunConfigForm() {
+  Form = FormState();
+  Form.Scripted = !KeyboardAnswers();
+  if (!Form.Scripted) {
+    ConsoleClear(MakeAttribute(7, 0));
+    for (std::string_view piece : ConfigBackground) ConsoleWrite(piece);
+    ConsoleWrite(ColourSequence(White, FormBackground));
+  }
+  for (const Question& question : Questions()) AskQuestion(question);
+  ShowWriting();
+  WriteConfigFile();
+  ShowEnding();
+}

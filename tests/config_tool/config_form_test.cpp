@@ -1,0 +1,480 @@
+// The set-up form on the simulated console: the background's pieces and picture, every
+// question's texts at their places and colours, the files that answers make, the writing and
+// ending screens, a script's transcript, and the ends before the file is written.
+#include "config_tool/config_form.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config_tool/config_background.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/screen_checks.h"
+#include "tests/support/sim_platform.h"
+
+namespace {
+
+constexpr std::uint8_t WhiteOnGrey = MakeAttribute(15, 7);
+constexpr std::uint8_t YellowOnGrey = MakeAttribute(14, 7);
+constexpr std::uint8_t BlackOnGrey = MakeAttribute(0, 7);
+constexpr std::uint8_t BlueOnGrey = MakeAttribute(1, 7);
+constexpr std::uint8_t GreyOnBlack = MakeAttribute(7, 0);
+constexpr std::uint8_t BackdropColour = MakeAttribute(15, 1);
+
+using Answers = std::vector<std::string>;
+
+// The seven answers of the usual first node, in the order they are asked.
+const Answers NodeTwo = {"1", "2", "C:\\RA", "2", "", "", ""};
+
+std::string Keys(const Answers& answers) {
+  std::string keys;
+  for (const std::string& answer : answers) keys += answer + "\r";
+  return keys;
+}
+
+std::string Repeated(std::string_view text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
+}
+
+std::optional<std::string> FileContent(const std::string& name) {
+  return ReadWholeFile(name);
+}
+
+std::string DosFile(const std::vector<std::string>& lines) {
+  std::string file;
+  for (const std::string& line : lines) file += line + "\r\n";
+  return file;
+}
+
+class ConfigFormTest : public testing::Test {
+ protected:
+  void SetUp() override { StartSimulation(); }
+
+  // Runs the program on the keys typed; its exit code, or nothing when it wrote the file.
+  static std::optional<int> RunWithKeys(const std::string& keys) {
+    TypeKeys(keys);
+    return RunUntilEnd(RunConfigForm);
+  }
+
+  // The screen where the program waits for the next key once these are read.
+  static const ScreenModel& ScreenAfter(const std::string& keys) {
+    TypeKeys(keys);
+    EXPECT_TRUE(RunUntilIdle(RunConfigForm));
+    return ConsoleScreen();
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(ConfigFormTest, TheBackgroundComesInTenFramedPieces) {
+  ASSERT_EQ(ConfigBackground.size(), 10u);
+  for (std::size_t i = 0; i < ConfigBackground.size(); ++i) {
+    std::string_view piece = ConfigBackground[i];
+    EXPECT_LE(piece.size(), 255u) << "piece " << i;
+    if (i == 0) {
+      EXPECT_TRUE(piece.starts_with("\x1b[40m\x1b[2J"));
+    } else {
+      EXPECT_TRUE(piece.starts_with("\x1b[u")) << "piece " << i;
+    }
+    if (i + 1 < ConfigBackground.size()) {
+      EXPECT_TRUE(piece.ends_with("\x1b[s")) << "piece " << i;
+    } else {
+      EXPECT_TRUE(piece.ends_with("\x1b[0m"));
+    }
+  }
+}
+
+TEST_F(ConfigFormTest, TheBackgroundShowsTheBackdropTheTitleAndTheWindow) {
+  ScreenModel screen;
+  for (std::string_view piece : ConfigBackground) screen.Feed(piece);
+
+  const std::string_view shade = "░"_cp437;
+  struct Cell {
+    int Column, Row;
+    std::string_view Character;
+    std::uint8_t Attribute;
+  };
+  const Cell cells[] = {
+      // The backdrop, rows 1 to 23, and the black rows below it.
+      {1, 1, shade, BackdropColour},
+      {80, 23, shade, BackdropColour},
+      {18, 4, shade, BackdropColour},
+      {73, 19, shade, BackdropColour},
+      {1, 24, " ", GreyOnBlack},
+      {80, 25, " ", GreyOnBlack},
+      // The title box, lit along its top and left, and its shadow.
+      {19, 3, "┌"_cp437, MakeAttribute(9, 7)},
+      {58, 3, "─"_cp437, MakeAttribute(9, 7)},
+      {19, 6, "│"_cp437, MakeAttribute(9, 7)},
+      {58, 6, " ", WhiteOnGrey},
+      {59, 4, shade, GreyOnBlack},
+      {60, 6, shade, GreyOnBlack},
+      {60, 3, shade, BackdropColour},
+      {21, 7, shade, GreyOnBlack},
+      {60, 7, shade, GreyOnBlack},
+      {20, 7, shade, BackdropColour},
+      // The window: black along its top and left, bright white along its right and bottom.
+      {8, 10, "┌"_cp437, BlackOnGrey},
+      {70, 10, "┐"_cp437, BlackOnGrey},
+      {8, 17, "│"_cp437, BlackOnGrey},
+      {70, 11, "│"_cp437, WhiteOnGrey},
+      {8, 18, "└"_cp437, WhiteOnGrey},
+      {70, 18, "┘"_cp437, WhiteOnGrey},
+      // The prompt's box: bright white along its top, black along its bottom.
+      {10, 11, "┌"_cp437, WhiteOnGrey},
+      {67, 11, "┐"_cp437, WhiteOnGrey},
+      {10, 13, "└"_cp437, BlackOnGrey},
+      {67, 13, "┘"_cp437, BlackOnGrey},
+      // The window's shadow.
+      {71, 11, shade, GreyOnBlack},
+      {72, 18, shade, GreyOnBlack},
+      {10, 19, shade, GreyOnBlack},
+      {72, 19, shade, GreyOnBlack},
+      {71, 10, shade, BackdropColour},
+      {9, 19, shade, BackdropColour},
+  };
+  for (const Cell& cell : cells) {
+    EXPECT_TRUE(ShowsTextIn(screen, cell.Column, cell.Row, cell.Character, cell.Attribute));
+  }
+  EXPECT_TRUE(ShowsTextIn(screen, 22, 4, "Tolvex Configuration File Utility.", WhiteOnGrey));
+  EXPECT_TRUE(ShowsTextIn(screen, 23, 5, "ver1.0", YellowOnGrey));
+  EXPECT_TRUE(ShowsTextIn(screen, 11, 12, std::string(56, ' '), WhiteOnGrey));
+  // The help area is solid grey.
+  for (int row = 14; row <= 17; ++row) {
+    EXPECT_TRUE(ShowsTextIn(screen, 9, row, std::string(61, ' '), WhiteOnGrey)) << row;
+  }
+}
+
+struct PlacedText {
+  int Column;
+  int Row;
+  std::string Text;
+  std::uint8_t Attribute;
+};
+
+struct QuestionCase {
+  const char* Name;
+  std::size_t AnswersBefore;
+  std::vector<PlacedText> Texts;
+  int InputColumn;
+  int InputRow;
+};
+
+TEST_F(ConfigFormTest, EachQuestionShowsItsTextsAndWaitsAtItsField) {
+  const std::string shade(1, '\xb1');
+  const QuestionCase cases[] = {
+      {"BBS type",
+       0,
+       {
+           {12, 12, "Select your BBS userfile type from the list below: " + shade, WhiteOnGrey},
+           {11, 14, "(1)-QBBS/RA  (2)-PCB 12.x    (3)-PCB 14.x (4)-Wildcat 2.x ", 0},
+           {11, 15, "(5)-Spitfire (6)-Wildcat 3.x (7)-WWIV", 0},
+           {12, 16, "Note", YellowOnGrey},
+           {16, 16, ": If you do not run one of these BBS types you must", BlackOnGrey},
+           {12, 17, "use a converter to create one of the above Userfiles.", BlackOnGrey},
+       },
+       63,
+       12},
+      {"node number",
+       1,
+       {
+           {12, 12, "Enter node number this config file will be used for: " + shade, WhiteOnGrey},
+           {10, 14, Padded("    Valid node numbers are 1 through 9. Enter the NODE", 58),
+            BlackOnGrey},
+           {10, 15, Padded("    NUMBER ONLY. Repeat Tolvset.exe for each node and", 58),
+            BlackOnGrey},
+           {10, 16, Padded("    change this number, comport, userfile, accordingly.", 58),
+            BlackOnGrey},
+           {12, 17, Padded("   Please read Tolvex.doc for full details on this.", 54), WhiteOnGrey},
+       },
+       65,
+       12},
+      {"drop-file directory",
+       2,
+       {
+           {12, 12, "Enter path to userfile: " + Repeated(shade, 30), WhiteOnGrey},
+           {14, 14, Padded("   Example: \"C:\\RA\"    --> path to Dorinfo1.def", 52), WhiteOnGrey},
+           {12, 15, Padded("I need PATH ONLY to the userfile written by your BBS", 55),
+            BlackOnGrey},
+           {12, 16, Padded("Software. Please read the section in \"Tolvex.doc\" on", 55),
+            BlackOnGrey},
+           {12, 17, "\"Tolvset.exe\" for more information if you are not sure.", BlackOnGrey},
+       },
+       36,
+       12},
+      {"port number",
+       3,
+       {
+           {12, 12, "Please Enter the ComPort you are using [COM1-COM4]: " + shade, WhiteOnGrey},
+           {12, 14, Padded("      Tolvex has support for Com1 through Com4", 56), WhiteOnGrey},
+           {12, 15, Padded("      Enter only the number. [1, 2, 3, or 4]", 55), WhiteOnGrey},
+           {12, 16, std::string(55, ' '), WhiteOnGrey},
+           {12, 17, std::string(55, ' '), WhiteOnGrey},
+       },
+       64,
+       12},
+      {"locked rate",
+       4,
+       {
+           {12, 12, "If you lock your ComPort enter locked rate here: " + Repeated(shade, 5),
+            WhiteOnGrey},
+           {12, 14, "Since locked bauds usually use modem buffers which can", WhiteOnGrey},
+           {12, 15, "cause action problems on slower modems I suggest you do", WhiteOnGrey},
+           {12, 16, Padded("not lock it. However, if you must lock it for the game", 55),
+            WhiteOnGrey},
+           {12, 17, Padded("to work, put your locked rate above. Else, hit Enter", 53),
+            WhiteOnGrey},
+       },
+       61,
+       12},
+      {"ANSI bulletin",
+       5,
+       {
+           {12, 12, Padded("Enter Full Path and FileName of Bulletins to create:", 55),
+            WhiteOnGrey},
+           {12, 14, "  ANSI Bulletin:  " + Repeated(shade, 36) + "  ", WhiteOnGrey},
+           {12, 15, Padded("        Example:  C:\\RA\\TXTFILES\\DADAVE.ANS", 58), YellowOnGrey},
+           {12, 16, "  ASCII Bulletin: " + Repeated(shade, 36) + "  ", WhiteOnGrey},
+           {12, 17, Padded("        Example : C:\\RA\\TXTFILES\\DADAVE.ASC", 58), YellowOnGrey},
+       },
+       30,
+       14},
+      {"plain-text bulletin", 6, {}, 30, 16},
+  };
+  for (const QuestionCase& c : cases) {
+    SetUp();
+    const ScreenModel& screen =
+        ScreenAfter(Keys(Answers(NodeTwo.begin(), NodeTwo.begin() + c.AnswersBefore)));
+    for (const PlacedText& text : c.Texts) {
+      if (text.Attribute == 0) {
+        EXPECT_EQ(screen.RowText(text.Row, text.Column, text.Column + text.Text.size() - 1),
+                  text.Text)
+            << c.Name;
+      } else {
+        EXPECT_TRUE(ShowsTextIn(screen, text.Column, text.Row, text.Text, text.Attribute))
+            << c.Name;
+      }
+    }
+    EXPECT_EQ(screen.CursorColumn(), c.InputColumn) << c.Name;
+    EXPECT_EQ(screen.CursorRow(), c.InputRow) << c.Name;
+    // The answer echoes in black on grey.
+    EXPECT_EQ(screen.CurrentAttribute(), BlackOnGrey) << c.Name;
+  }
+}
+
+TEST_F(ConfigFormTest, TheTypesAreListedWithTheirDigitsInYellow) {
+  const ScreenModel& screen = ScreenAfter("");
+  const std::pair<int, int> digits[] = {{12, 14}, {25, 14}, {41, 14}, {54, 14},
+                                        {12, 15}, {25, 15}, {41, 15}};
+  for (std::size_t i = 0; i < std::size(digits); ++i) {
+    auto [column, row] = digits[i];
+    EXPECT_TRUE(ShowsTextIn(screen, column, row, std::to_string(i + 1), YellowOnGrey));
+    EXPECT_TRUE(ShowsTextIn(screen, column - 1, row, "(", WhiteOnGrey));
+    EXPECT_TRUE(ShowsTextIn(screen, column + 1, row, ")-", WhiteOnGrey));
+  }
+}
+
+struct FileCase {
+  const char* Name;
+  Answers Typed;
+  std::string FileName;
+  std::vector<std::string> Lines;
+};
+
+TEST_F(ConfigFormTest, TheAnswersMakeTheNodesFile) {
+  const FileCase cases[] = {
+      {"all empty",
+       {"", "", "", "", "", "", ""},
+       "tolvex.cfg",
+       {"COM", "NO", "\\", "DaDave.ans", "DaDave.asc"}},
+      {"type 1, node 2",
+       NodeTwo,
+       "tolvex2.cfg",
+       {"COM2", "NO", "1 C:\\RA\\dorinfo1.def", "DaDave.ans", "DaDave.asc"}},
+      {"a backslash at the end is kept single",
+       {"6", "3", "C:\\RA\\", "1", "", "", ""},
+       "tolvex3.cfg",
+       {"COM1", "NO", "6 C:\\RA\\door.sys", "DaDave.ans", "DaDave.asc"}},
+      {"type 8 names no drop file",
+       {"8", "2", "C:\\RA", "2", "", "", ""},
+       "tolvex2.cfg",
+       {"COM2", "NO", "C:\\RA\\", "DaDave.ans", "DaDave.asc"}},
+      {"a blank after the type",
+       {"1 ", "2", "C:\\RA", "2", "", "", ""},
+       "tolvex2.cfg",
+       {"COM2", "NO", "C:\\RA\\", "DaDave.ans", "DaDave.asc"}},
+      {"COM2 typed in full",
+       {"1", "2", "C:\\RA", "COM2", "", "", ""},
+       "tolvex2.cfg",
+       {"COMCOM2", "NO", "1 C:\\RA\\dorinfo1.def", "DaDave.ans", "DaDave.asc"}},
+      {"node 12",
+       {"3", "12", "D:\\PCB", "4", "", "", ""},
+       "tolvex12.cfg",
+       {"COM4", "NO", "3 D:\\PCB\\pcboard.sys", "DaDave.ans", "DaDave.asc"}},
+      {"a Linux directory",
+       {"7", "1", "/bbs/node1", "1", "", "", ""},
+       "tolvex1.cfg",
+       {"COM1", "NO", "7 /bbs/node1\\chain.txt", "DaDave.ans", "DaDave.asc"}},
+      {"a Linux directory with its slash",
+       {"2", "1", "/bbs/node1/", "1", "", "", ""},
+       "tolvex1.cfg",
+       {"COM1", "NO", "2 /bbs/node1/PCBoard.sys", "DaDave.ans", "DaDave.asc"}},
+      {"an empty directory",
+       {"4", "5", "", "3", "", "", ""},
+       "tolvex5.cfg",
+       {"COM3", "NO", "4 \\Callinfo.bbs", "DaDave.ans", "DaDave.asc"}},
+      {"everything kept as typed",
+       {"5", "9", " /bbs/Spit Fire", "com1 ", "38400", " C:\\RA\\TXT\\Tolvex.ANS",
+        "bulletins/tolvex.asc "},
+       "tolvex9.cfg",
+       {"COMcom1 ", "38400", "5  /bbs/Spit Fire\\sfdoors.dat", " C:\\RA\\TXT\\Tolvex.ANS",
+        "bulletins/tolvex.asc "}},
+  };
+  for (const FileCase& c : cases) {
+    SetUp();
+    std::filesystem::remove(c.FileName);
+    EXPECT_EQ(RunWithKeys(Keys(c.Typed)), std::nullopt) << c.Name;
+    EXPECT_EQ(FileContent(c.FileName), DosFile(c.Lines)) << c.Name;
+    EXPECT_EQ(ComposeConfigFile({c.Typed[0], c.Typed[1], c.Typed[2], c.Typed[3], c.Typed[4],
+                                 c.Typed[5], c.Typed[6]}),
+              DosFile(c.Lines))
+        << c.Name;
+  }
+}
+
+TEST_F(ConfigFormTest, AnExistingFileForTheNodeIsReplaced) {
+  dir_.WriteFile("tolvex2.cfg", DosFile({"COM4", "38400", "6 C:\\WC\\door.sys", "old.ans",
+                                         "old.asc", "a sixth line", "and a seventh"}));
+  EXPECT_EQ(RunWithKeys(Keys(NodeTwo)), std::nullopt);
+  EXPECT_EQ(FileContent("tolvex2.cfg"),
+            DosFile({"COM2", "NO", "1 C:\\RA\\dorinfo1.def", "DaDave.ans", "DaDave.asc"}));
+  // Nothing else is left in the directory.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(ConfigFormTest, TheFileIsWrittenAndTheScreenScrolledAwayAtTheEnd) {
+  EXPECT_EQ(RunWithKeys(Keys({"1", "12", "C:\\RA", "2", "", "", ""})), std::nullopt);
+  EXPECT_TRUE(FileContent("tolvex12.cfg"));
+  // The message stays for two seconds before the screen scrolls away.
+  EXPECT_EQ(SimElapsedMs(), 2000);
+
+  // The screen as it stood before it scrolled: the last texts drawn before the cursor first
+  // went to the bottom row.
+  const std::string& bytes = SimConsoleBytes();
+  std::size_t written = bytes.find("Written Successfully");
+  ASSERT_NE(written, std::string::npos);
+  ScreenModel before;
+  before.Feed(bytes.substr(0, bytes.find("\x1b[25;1H", written)));
+  EXPECT_TRUE(ShowsTextIn(before, 12, 12, "   Writing ", YellowOnGrey));
+  EXPECT_TRUE(ShowsTextIn(before, 23, 12, "Tolvex12.cfg ", BlackOnGrey));
+  EXPECT_TRUE(ShowsTextIn(before, 36, 12, "with your information now...   ", YellowOnGrey));
+  for (int row : {14, 15, 17}) {
+    EXPECT_TRUE(ShowsTextIn(before, 12, row, std::string(55, ' '), YellowOnGrey)) << row;
+  }
+  EXPECT_TRUE(ShowsTextIn(before, 25, 16, "Tolvex12.cfg Written Successfully", BlueOnGrey));
+
+  const ScreenModel& after = ConsoleScreen();
+  for (int row = 1; row < 25; ++row) {
+    EXPECT_TRUE(ShowsTextIn(after, 1, row, std::string(80, ' '), GreyOnBlack)) << row;
+  }
+  EXPECT_TRUE(ShowsTextIn(after, 1, 25, "Thanks for Playing Tolvex", GreyOnBlack));
+  EXPECT_EQ(after.CursorColumn(), 26);
+}
+
+struct EarlyEndCase {
+  const char* Name;
+  std::string Keys;
+  bool KeyboardGoes;
+};
+
+TEST_F(ConfigFormTest, AnInputThatEndsBeforeTheLastAnswerWritesNothing) {
+  const EarlyEndCase cases[] = {
+      {"the keyboard goes at the third question", "1\r2\r/bbs", true},
+      {"Ctrl-C at the last answer", Keys({"1", "2", "C:\\RA", "2", "", ""}) + "x\x03", false},
+      {"Ctrl-D at the first", "\x04", false},
+  };
+  for (const EarlyEndCase& c : cases) {
+    SetUp();
+    TypeKeys(c.Keys);
+    if (c.KeyboardGoes) CloseKeyboard();
+    EXPECT_EQ(RunUntilEnd(RunConfigForm), InputEndedCode) << c.Name;
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << c.Name;
+    EXPECT_TRUE(ShowsTextIn(ConsoleScreen(), 1, 25,
+                            "Tolvset ended before the last answer: nothing was written.",
+                            GreyOnBlack))
+        << c.Name;
+  }
+}
+
+// A directory that is gone cannot take the file: the report, and its error number.
+class UnwritableDirectory : public ConfigFormTest {
+ protected:
+  void SetUp() override {
+    ConfigFormTest::SetUp();
+    std::filesystem::create_directory("gone");
+    chdir("gone");
+    std::filesystem::remove(dir_.Path() / "gone");
+  }
+};
+
+TEST_F(UnwritableDirectory, TheFormReportsTheErrorAndEndsWithItsNumber) {
+  EXPECT_EQ(RunWithKeys(Keys(NodeTwo)), ENOENT);
+  EXPECT_TRUE(ShowsTextIn(ConsoleScreen(), 1, 25, FileErrorText(ENOENT, "tolvex2.cfg"),
+                          MakeAttribute(15, 0)));
+  EXPECT_FALSE(SimConsoleBytes().find("Written Successfully") != std::string::npos);
+}
+
+TEST_F(UnwritableDirectory, AScriptGetsTheReportInItsTranscript) {
+  FeedStandardInput("1\n2\nC:\\RA\n2\n\n\n\n");
+  EXPECT_EQ(RunUntilEnd(RunConfigForm), ENOENT);
+  EXPECT_TRUE(SimStandardOutput().ends_with(FileErrorText(ENOENT, "tolvex2.cfg") + "\n"))
+      << SimStandardOutput();
+}
+
+TEST_F(ConfigFormTest, AScriptAnswersWithoutTheFormAndGetsATranscript) {
+  FeedStandardInput("1\n2\n/bbs/node1\r\n2\n\n\n\n");
+  EXPECT_EQ(RunUntilEnd(RunConfigForm), std::nullopt);
+  EXPECT_EQ(FileContent("tolvex2.cfg"),
+            DosFile({"COM2", "NO", "1 /bbs/node1\\dorinfo1.def", "DaDave.ans", "DaDave.asc"}));
+  EXPECT_EQ(SimStandardOutput(),
+            "Select your BBS userfile type from the list below: 1\n"
+            "Enter node number this config file will be used for: 2\n"
+            "Enter path to userfile: /bbs/node1\n"
+            "Please Enter the ComPort you are using [COM1-COM4]: 2\n"
+            "If you lock your ComPort enter locked rate here: \n"
+            "ANSI Bulletin:  \n"
+            "ASCII Bulletin: \n"
+            "Tolvex2.cfg Written Successfully\n");
+  // Nothing is drawn for a script, and nothing waits for a reader.
+  EXPECT_TRUE(SimConsoleBytes().empty());
+  EXPECT_EQ(SimElapsedMs(), 0);
+}
+
+TEST_F(ConfigFormTest, AScriptThatEndsEarlyWritesNothing) {
+  FeedStandardInput("1\n2\n/bbs/node1\n");
+  EXPECT_EQ(RunUntilEnd(RunConfigForm), InputEndedCode);
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+  EXPECT_TRUE(
+      SimStandardOutput().ends_with("Enter path to userfile: /bbs/node1\n"
+                                    "Tolvset ended before the last answer: nothing was written.\n"))
+      << SimStandardOutput();
+}
+
+}  // namespace
