@@ -196,25 +196,44 @@ TEST_F(SetUpProgram, AScriptThatEndsEarlyWritesNothingAndFails) {
   EXPECT_TRUE(std::filesystem::is_empty(directory_.Path()));
 }
 
-// Each run takes its seven lines and leaves the rest of the script to the next one.
-TEST_F(SetUpProgram, NineNodesAreSetUpByOneScriptAndEachStarts) {
-  std::string answers;
-  for (int node = 1; node <= 9; ++node) {
-    std::string n = std::to_string(node);
-    answers += Lines({"1", n, directory_.Path().string() + "/bbs/node" + n, "1", "", "", ""}, "\n");
-    directory_.WriteFile("bbs/node" + n + "/dorinfo1.def", BbsCases[0].Content);
-  }
-  DetachedRun run = RunWithScript(
-      "/bin/sh", {"-c", "for node in 1 2 3 4 5 6 7 8 9; do \"$0\" || exit; done", Tolvset},
-      directory_.Path(), answers);
+// Each run takes its own seven lines and leaves the rest of the input to the next one.
+TEST_F(SetUpProgram, RunsInTurnShareOneInput) {
+  std::string answers = Lines({"1", "1", "C:\\RA", "1", "", "", ""}, "\n") +
+                        Lines({"7", "2", "C:\\WWIV", "2", "", "", ""}, "\n");
+  DetachedRun run =
+      RunWithScript("/bin/sh", {"-c", "\"$0\" && \"$0\"", Tolvset}, directory_.Path(), answers);
+  ASSERT_TRUE(run.End);
+  EXPECT_EQ(run.End->Code, 0) << run.Output;
+  EXPECT_EQ(File("tolvex1.cfg"),
+            DosFile({"COM1", "NO", "1 C:\\RA\\dorinfo1.def", "DaDave.ans", "DaDave.asc"}));
+  EXPECT_EQ(File("tolvex2.cfg"),
+            DosFile({"COM2", "NO", "7 C:\\WWIV\\chain.txt", "DaDave.ans", "DaDave.asc"}));
+}
+
+// The nine-node script of the README, with the BBS below the test's directory.
+TEST_F(SetUpProgram, NineNodesAreSetUpByTheScriptAndEachStarts) {
+  const std::string bbs = directory_.Path().string();
+  const std::string script =
+      "for node in 1 2 3 4 5 6 7 8 9; do\n"
+      "  \"$0\" <<EOF || exit\n"
+      "1\n"
+      "$node\n" +
+      bbs + "/bbs/node$node\n" +
+      "1\n"
+      "\n" +
+      bbs + "/bulletins/tolvex.ans\n" + bbs + "/bulletins/tolvex.asc\n" +
+      "EOF\n"
+      "done\n";
+  for (int node = 1; node <= 9; ++node)
+    directory_.WriteFile("bbs/node" + std::to_string(node) + "/dorinfo1.def", BbsCases[0].Content);
+  DetachedRun run = RunWithoutTerminal("/bin/sh", {"-c", script, Tolvset}, directory_.Path());
   ASSERT_TRUE(run.End);
   EXPECT_EQ(run.End->Code, 0) << run.Output;
   for (int node = 1; node <= 9; ++node) {
     std::string n = std::to_string(node);
     EXPECT_EQ(File("tolvex" + n + ".cfg"),
-              DosFile({"COM1", "NO",
-                       "1 " + directory_.Path().string() + "/bbs/node" + n + "\\dorinfo1.def",
-                       "DaDave.ans", "DaDave.asc"}));
+              DosFile({"COM1", "NO", "1 " + bbs + "/bbs/node" + n + "\\dorinfo1.def",
+                       bbs + "/bulletins/tolvex.ans", bbs + "/bulletins/tolvex.asc"}));
     PtySession door(Door, {n}, directory_.Path());
     EXPECT_TRUE(door.WaitForText("JANE DOE")) << "node " << n << "\n" << door.Terminal().Dump();
     door.SendSignal(SIGTERM);
