@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -65,6 +66,7 @@ struct TerminalState {
   winsize SavedSize{};                // the terminal's size as the door found it
   bool VirtualConsole = false;        // stdout is a Linux virtual console with a real speaker
   bool ConsoleLive = false;           // stdout is open and not gone
+  int ConsoleDescriptor = -1;         // where the console is written, without blocking
   int SavedOutputFlags = -1;          // stdout's file status flags as found; -1 when untouched
   std::string ConsolePending;         // bytes for the console that it has not taken yet
   bool ConsoleBehind = false;         // the picture changed since the last frame was queued
@@ -140,7 +142,7 @@ void PutTerminalBackAndDie(int number, siginfo_t* info, void*) {
     // The speaker ioctl and the rest are plain system calls.
     if (Terminal.VirtualConsole) ioctl(OutputDescriptor, KIOCSOUND, 0);
     const CrashText& text = CrashTexts[CrashTextSlot];
-    [[maybe_unused]] ssize_t written = write(OutputDescriptor, text.Bytes, text.Size);
+    [[maybe_unused]] ssize_t written = write(Terminal.ConsoleDescriptor, text.Bytes, text.Size);
     if (Terminal.InputRaw) tcsetattr(InputDescriptor, TCSANOW, &Terminal.SavedInput);
     if (Terminal.SavedOutputFlags >= 0) fcntl(OutputDescriptor, F_SETFL, Terminal.SavedOutputFlags);
   }
@@ -189,7 +191,8 @@ void WritePending() {
   std::string& pending = Terminal.ConsolePending;
   std::size_t done = 0;
   while (Terminal.ConsoleLive && done < pending.size()) {
-    ssize_t written = write(OutputDescriptor, pending.data() + done, pending.size() - done);
+    ssize_t written =
+        write(Terminal.ConsoleDescriptor, pending.data() + done, pending.size() - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
     } else if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
@@ -224,7 +227,7 @@ void DrainConsole(std::int64_t deadline) {
   while (Terminal.ConsoleLive && !Terminal.ConsolePending.empty()) {
     std::int64_t left = deadline - MonotonicMs();
     if (left <= 0) return;
-    pollfd out{OutputDescriptor, POLLOUT, 0};
+    pollfd out{Terminal.ConsoleDescriptor, POLLOUT, 0};
     int ready = poll(&out, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;
@@ -238,14 +241,31 @@ void DrainConsole(std::int64_t deadline) {
 /*
 ** Taking the terminal and handing it back: at start and end, and around a stop.
 */
+// The console is written through a descriptor of stdout's own, opened anew without blocking:
+// the flag then stays with the door, and the shell or host that shares stdout never sees it,
+// even if the door is killed. Where stdout cannot be opened anew (a socket), stdout itself is
+// made non-blocking until the way out; a file is written as it is, since it never blocks and
+// opened anew it would lose its position.
+void OpenConsole() {
+  struct stat found {};
+  Terminal.ConsoleLive = fstat(OutputDescriptor, &found) == 0;
+  Terminal.ConsoleDescriptor = OutputDescriptor;
+  if (!Terminal.ConsoleLive || S_ISREG(found.st_mode)) return;
+  int own = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (own >= 0) {
+    Terminal.ConsoleDescriptor = own;
+    return;
+  }
+  int flags = fcntl(OutputDescriptor, F_GETFL);
+  if (flags >= 0 && fcntl(OutputDescriptor, F_SETFL, flags | O_NONBLOCK) == 0)
+    Terminal.SavedOutputFlags = flags;
+}
+
 // Notes the terminal's state as the door finds it, to put it back so at the end.
 void CaptureTerminal() {
   if (isatty(InputDescriptor) && tcgetattr(InputDescriptor, &Terminal.SavedInput) == 0)
     Terminal.InputRaw = true;
-  int flags = fcntl(OutputDescriptor, F_GETFL);
-  Terminal.ConsoleLive = flags >= 0;
-  if (flags >= 0 && fcntl(OutputDescriptor, F_SETFL, flags | O_NONBLOCK) == 0)
-    Terminal.SavedOutputFlags = flags;
+  OpenConsole();
   if (isatty(OutputDescriptor)) ioctl(OutputDescriptor, TIOCGWINSZ, &Terminal.SavedSize);
 }
 
@@ -377,7 +397,7 @@ WaitSet BuildWaitSet() {
   WaitSet watched{};
   watched[SignalSlot] = {SignalPipe[0], POLLIN, 0};
   watched[KeyboardSlot] = {keyboardPolled ? InputDescriptor : -1, POLLIN, 0};
-  watched[ConsoleSlot] = {consolePolled ? OutputDescriptor : -1, POLLOUT, 0};
+  watched[ConsoleSlot] = {consolePolled ? Terminal.ConsoleDescriptor : -1, POLLOUT, 0};
   return watched;
 }
 
@@ -589,12 +609,23 @@ void InstallCrashStack() {
   sigaltstack(&own, nullptr);
 }
 
+// SIGHUP, SIGINT and SIGTERM always end the door the orderly way. Any other ending signal is
+// taken only while it still has its default action: one that the door's starter ignores, or
+// that a runtime already handles (a profiler's SIGPROF), is left as it is.
+void TakeEndingSignal(int number, const struct sigaction& action) {
+  struct sigaction current {};
+  bool always = number == SIGHUP || number == SIGINT || number == SIGTERM;
+  if (!always && (sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL))
+    return;
+  sigaction(number, &action, nullptr);
+}
+
 void InstallSignalHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = RecordSignal;
-  for (int number : EndingSignals) sigaction(number, &action, nullptr);
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaction(number, &action, nullptr);
+  for (int number : EndingSignals) TakeEndingSignal(number, action);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) TakeEndingSignal(number, action);
   action.sa_handler = RecordWindowChange;
   sigaction(SIGWINCH, &action, nullptr);
   action.sa_handler = RecordStop;

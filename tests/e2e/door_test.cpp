@@ -1,5 +1,6 @@
 // The door as the sysop meets it: the real tolvex in a terminal of 80x25, started in a node's
 // directory, typed at, signalled, and read back from what the terminal shows.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -467,6 +468,32 @@ TEST_F(DoorInTerminal, StoppedFromTheShellAndBroughtBackTheDoorGoesOn) {
   EXPECT_TRUE(Shown().LineWrap());
   shell.Send("exit\r");
   ASSERT_TRUE(shell.WaitForEnd());
+}
+
+// The door's console does not block, yet the open terminal it shares with the shell stays as
+// the shell has it: a door killed outright leaves no non-blocking terminal behind.
+TEST_F(DoorInTerminal, TheTerminalSharedWithTheShellIsNeverMadeNonBlocking) {
+  WriteLocalCaller();
+  PtySession& door = Start({"1"});
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  EXPECT_FALSE(door.SharedFileFlags() & O_NONBLOCK);
+  door.SendSignal(SIGKILL);
+  ASSERT_TRUE(door.WaitForEnd());
+  EXPECT_FALSE(door.SharedFileFlags() & O_NONBLOCK);
+}
+
+// A signal that the door's starter set to be ignored (a host's own choice) stays ignored.
+TEST_F(DoorInTerminal, ASignalIgnoredByTheStarterStaysIgnored) {
+  WriteLocalCaller();
+  signal(SIGUSR1, SIG_IGN);
+  PtySession& door = Start({"1"});
+  signal(SIGUSR1, SIG_DFL);
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  door.SendSignal(SIGUSR1);
+  door.Send("i");
+  ASSERT_TRUE(door.WaitForText("Tolvex Instructions")) << Shown().Dump();
+  door.SendSignal(SIGTERM);
+  ExpectEnd(128 + SIGTERM);
 }
 
 }  // namespace

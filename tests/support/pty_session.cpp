@@ -208,6 +208,10 @@ void PtySession::SetSettings(const termios& settings) {
   tcsetattr(slave_, TCSANOW, &settings);
 }
 
+int PtySession::SharedFileFlags() const {
+  return fcntl(slave_, F_GETFL);
+}
+
 termios PtySession::Settings() const {
   termios settings{};
   tcgetattr(slave_, &settings);

@@ -67,6 +67,9 @@ class PtySession {
   const termios& SettingsBefore() const { return settingsBefore_; }
   // Sets the terminal's settings, as a shell does while it has the terminal.
   void SetSettings(const termios& settings);
+  // The file status flags (O_NONBLOCK ...) of the terminal's open file, which the program
+  // shares with whoever started it.
+  int SharedFileFlags() const;
   // What the program wrote to stderr (kept apart, so that a sanitizer report is seen whole).
   std::string ErrorOutput() const;
 
