@@ -48,13 +48,15 @@ struct FormText {
   bool NewLine = false;
 };
 
-// One answer: where it is typed, how many cells its echo may take, and how a transcript names
-// it. The fields end where the prompt's box ends, but for the directory, whose echo stops before
-// the column that the next prompts do not cover.
+// The prompt row's texts are blanked to the inside edge of its box, and the answers echo up to
+// that edge: so no answer leaves a character behind beside the next prompt.
+constexpr int PromptColumn = 12;
+constexpr int FieldEnd = 66;
+
+// One answer: where it is typed, and how a transcript names it.
 struct AnswerField {
   int Column;
   int Row;
-  int Width;
   std::string_view Label;
   std::string ConfigAnswersFields::*Answer;
 };
@@ -116,10 +118,14 @@ std::vector<FormText> TypeList(int row, std::size_t first, std::vector<std::stri
   return texts;
 }
 
+FormText Prompt(const std::string& text) {
+  return {PromptColumn, 12, White, Padded(text, FieldEnd - PromptColumn + 1), true};
+}
+
 std::vector<Question> Questions() {
   using Answers = ConfigAnswersFields;
   std::vector<FormText> typeTexts = {
-      {12, 12, White, "Select your BBS userfile type from the list below: " + Shades(1), true}};
+      Prompt("Select your BBS userfile type from the list below: " + Shades(1))};
   for (const FormText& text : TypeList(14, 0, {"  ", "    ", " ", " "})) typeTexts.push_back(text);
   for (const FormText& text : TypeList(15, 4, {" ", " ", ""})) typeTexts.push_back(text);
   typeTexts.push_back({12, 16, Yellow, "Note"});
@@ -129,10 +135,9 @@ std::vector<Question> Questions() {
 
   return {
       {typeTexts,
-       {{63, 12, 4, "Select your BBS userfile type from the list below: ", &Answers::BbsType}}},
+       {{63, 12, "Select your BBS userfile type from the list below: ", &Answers::BbsType}}},
       {{
-           {12, 12, White, "Enter node number this config file will be used for: " + Shades(1),
-            true},
+           Prompt("Enter node number this config file will be used for: " + Shades(1)),
            {10, 14, Black, Padded("    Valid node numbers are 1 through 9. Enter the NODE", 58),
             true},
            {10, 15, Black, Padded("    NUMBER ONLY. Repeat Tolvset.exe for each node and", 58),
@@ -141,9 +146,9 @@ std::vector<Question> Questions() {
             true},
            {12, 17, White, Padded("   Please read Tolvex.doc for full details on this.", 54), true},
        },
-       {{65, 12, 2, "Enter node number this config file will be used for: ", &Answers::Node}}},
+       {{65, 12, "Enter node number this config file will be used for: ", &Answers::Node}}},
       {{
-           {12, 12, White, "Enter path to userfile: " + Shades(30), true},
+           Prompt("Enter path to userfile: " + Shades(30)),
            {14, 14, White, Padded("   Example: \"C:\\RA\"    --> path to Dorinfo1.def", 52), true},
            {12, 15, Black, Padded("I need PATH ONLY to the userfile written by your BBS", 55),
             true},
@@ -151,18 +156,17 @@ std::vector<Question> Questions() {
             true},
            {12, 17, Black, "\"Tolvset.exe\" for more information if you are not sure.", true},
        },
-       {{36, 12, 30, "Enter path to userfile: ", &Answers::Directory}}},
+       {{36, 12, "Enter path to userfile: ", &Answers::Directory}}},
       {{
-           {12, 12, White, "Please Enter the ComPort you are using [COM1-COM4]: " + Shades(1),
-            true},
+           Prompt("Please Enter the ComPort you are using [COM1-COM4]: " + Shades(1)),
            {12, 14, White, Padded("      Tolvex has support for Com1 through Com4", 56), true},
            {12, 15, White, Padded("      Enter only the number. [1, 2, 3, or 4]", 55), true},
            {12, 16, White, Padded("", 55), true},
            {12, 17, White, Padded("", 55), true},
        },
-       {{64, 12, 3, "Please Enter the ComPort you are using [COM1-COM4]: ", &Answers::Port}}},
+       {{64, 12, "Please Enter the ComPort you are using [COM1-COM4]: ", &Answers::Port}}},
       {{
-           {12, 12, White, "If you lock your ComPort enter locked rate here: " + Shades(5), true},
+           Prompt("If you lock your ComPort enter locked rate here: " + Shades(5)),
            {12, 14, White, "Since locked bauds usually use modem buffers which can", true},
            {12, 15, White, "cause action problems on slower modems I suggest you do", true},
            {12, 16, White, Padded("not lock it. However, if you must lock it for the game", 55),
@@ -170,17 +174,16 @@ std::vector<Question> Questions() {
            {12, 17, White, Padded("to work, put your locked rate above. Else, hit Enter", 53),
             true},
        },
-       {{61, 12, 6, "If you lock your ComPort enter locked rate here: ", &Answers::LockedRate}}},
+       {{61, 12, "If you lock your ComPort enter locked rate here: ", &Answers::LockedRate}}},
       {{
-           {12, 12, White, Padded("Enter Full Path and FileName of Bulletins to create:", 55),
-            true},
+           Prompt("Enter Full Path and FileName of Bulletins to create:"),
            {12, 14, White, "  ANSI Bulletin:  " + Shades(36) + "  ", true},
            {12, 15, Yellow, Padded("        Example:  C:\\RA\\TXTFILES\\DADAVE.ANS", 58), true},
            {12, 16, White, "  ASCII Bulletin: " + Shades(36) + "  ", true},
            {12, 17, Yellow, Padded("        Example : C:\\RA\\TXTFILES\\DADAVE.ASC", 58), true},
        },
-       {{30, 14, 37, "ANSI Bulletin:  ", &Answers::AnsiBulletin},
-        {30, 16, 37, "ASCII Bulletin: ", &Answers::AsciiBulletin}}},
+       {{30, 14, "ANSI Bulletin:  ", &Answers::AnsiBulletin},
+        {30, 16, "ASCII Bulletin: ", &Answers::AsciiBulletin}}},
   };
 }
 
@@ -214,7 +217,7 @@ void AskQuestion(const Question& question) {
   for (const AnswerField& field : question.Fields) {
     if (!Form.Scripted)
       ConsoleWrite(CursorTo(field.Column, field.Row) + ColourSequence(Black, FormBackground));
-    std::optional<std::string> answer = ReadConsoleLine(field.Width);
+    std::optional<std::string> answer = ReadConsoleLine(FieldEnd - field.Column + 1);
     if (!answer) EndBeforeLastAnswer();
     Form.Answers.*field.Answer = *answer;
     if (Form.Scripted) WriteTranscriptLine(std::string(field.Label) + *answer);

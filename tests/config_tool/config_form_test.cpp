@@ -289,6 +289,25 @@ TEST_F(ConfigFormTest, TheTypesAreListedWithTheirDigitsInYellow) {
   }
 }
 
+TEST_F(ConfigFormTest, ALongAnswerLeavesNothingBesideTheNextPrompt) {
+  const std::string shade(1, '\xb1');
+  const Answers longAnswers = {"1234", "12", std::string(40, 'd'), "COM2", "115200"};
+  const std::string nextPrompts[] = {
+      "Enter node number this config file will be used for: " + shade,
+      "Enter path to userfile: " + Repeated(shade, 30),
+      "Please Enter the ComPort you are using [COM1-COM4]: " + shade,
+      "If you lock your ComPort enter locked rate here: " + Repeated(shade, 5),
+      "Enter Full Path and FileName of Bulletins to create:",
+  };
+  for (std::size_t answered = 1; answered <= longAnswers.size(); ++answered) {
+    SetUp();
+    const ScreenModel& screen =
+        ScreenAfter(Keys(Answers(longAnswers.begin(), longAnswers.begin() + answered)));
+    // The prompt's box holds the prompt and blanks up to its inside edge, column 66.
+    EXPECT_EQ(screen.RowText(12, 12, 66), Padded(nextPrompts[answered - 1], 55)) << answered;
+  }
+}
+
 struct FileCase {
   const char* Name;
   Answers Typed;
