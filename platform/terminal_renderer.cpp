@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int MaxBellsPerFrame = 3;
+
 // Line wrap off: a character written in column 80, even in the last row, never moves the
 // cursor on or scrolls, on any terminal.
 constexpr const char* WrapOff = "\x1b[?7l";
@@ -101,7 +103,10 @@ std::string TerminalRenderer::Present(const ScreenModel& screen) {
   }
   // A new screen model counts its bells from 0 again.
   if (screen.BellCount() < bellsRung_) bellsRung_ = 0;
-  out.append(static_cast<std::size_t>(screen.BellCount() - bellsRung_), '\a');
+  // A terminal that was behind rings only a few of the bells it missed: they come late, and
+  // what one frame holds stays bounded however long it was behind.
+  out.append(static_cast<std::size_t>(std::min(screen.BellCount() - bellsRung_, MaxBellsPerFrame)),
+             '\a');
   bellsRung_ = screen.BellCount();
   return out;
 }

@@ -211,6 +211,19 @@ TEST(TerminalRenderer, RingsOnceForEachNewBell) {
   EXPECT_EQ(terminal.Screen().BellCount(), 4);
 }
 
+// A terminal that was behind while many bells rang gets a few, not a burst of all of them.
+TEST(TerminalRenderer, RingsAtMostThreeOfTheBellsOfOneFrame) {
+  ScreenModel model;
+  TerminalReader terminal;
+  TerminalRenderer renderer;
+  model.Feed(std::string(1000, '\a'));
+  terminal.Feed(renderer.Present(model));
+  EXPECT_EQ(terminal.Screen().BellCount(), 3);
+  model.Feed("\a");
+  terminal.Feed(renderer.Present(model));
+  EXPECT_EQ(terminal.Screen().BellCount(), 4);
+}
+
 TEST(TerminalRenderer, AfterInvalidateThePictureIsDrawnWhole) {
   ScreenModel model = BoardLikeModel();
   TerminalReader terminal;
