@@ -23,12 +23,7 @@ const std::string MenuLine = "(I)nstructions - (H)igh Scores - (S)tart Game - (Q
 class RemoteCaller : public testing::Test {
  protected:
   void SetUp() override {
-    directory_.WriteFile("tolvex1.cfg", ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
-                                                              "DaDave.ans", "DaDave.asc"}));
-    directory_.WriteFile(
-        "dorinfo1.def",
-        ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JANE",
-                              "DOE", "SPRINGFIELD", "1", "100", "60"}));
+    WriteRemoteCallerNode(directory_, "2400 BAUD,N,8,1");
     line_.emplace(directory_.Path());
   }
 
@@ -143,6 +138,40 @@ TEST_F(RemoteCaller, AHangUpOfTheControllingTerminalEndsTheDoorWithExitCodeZero)
   }
   EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The sysop breaks in: Alt-C on the door's own terminal opens the chat on both screens, each
+// side types in its colour, and Alt-X closes it again while the caller still types.
+TEST_F(RemoteCaller, TheSysopChatsWithTheCallerFromTheConsole) {
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  console_->Send(
+      "\x1b"
+      "c");
+  ASSERT_TRUE(line_->WaitForText(" Chat Window "));
+  line_->Send("hello");
+  ASSERT_TRUE(line_->WaitForText("hello"));
+  console_->Send("hi");
+  ASSERT_TRUE(line_->WaitForText("hellohi"));
+  ASSERT_TRUE(console_->WaitForText("hellohi")) << console_->Terminal().Dump();
+  for (const ScreenModel* screen : {&line_->Screen(), &console_->Terminal().Screen()}) {
+    EXPECT_EQ(screen->RowText(13, 59, 65), "hellohi");
+    EXPECT_EQ(screen->Cell(59, 13).Attribute, MakeAttribute(0, 7));
+    EXPECT_EQ(screen->Cell(64, 13).Attribute, MakeAttribute(14, 7));
+  }
+  console_->Send(
+      "\x1b"
+      "x");
+  line_->Send("?");
+  ASSERT_TRUE(line_->WaitUntil(
+      [](const ScreenModel& screen) { return !ScreenShows(screen, " Chat Window "); }));
+  ASSERT_TRUE(line_->WaitForText(" Choose 20 numbers "));
+  EXPECT_TRUE(console_->WaitForTextGone("hellohi")) << console_->Terminal().Dump();
+  // The door is at its menu again and takes the caller's keys.
+  line_->Send("q");
+  ASSERT_TRUE(line_->WaitForText("Would you like to see the High Scores? [Y/N]"));
+  line_->Send("n");
+  ExpectDoorEndsWell();
 }
 
 }  // namespace

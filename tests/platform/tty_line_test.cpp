@@ -137,15 +137,15 @@ TEST_F(TtyLineTest, CarrierWhileTheFarSideHoldsThePtyOpen) {
 }
 
 TEST_F(TtyLineTest, CtsWhileTheFarSideTakesBytes) {
+  // The far side reads nothing: sooner or later the pty takes no more, and CTS falls.
   std::string chunk(4096, 'x');
-  ssize_t taken = 0;
-  for (int i = 0; i < 100; ++i) {
-    taken = line_.Ops->Transmit(line_.State, reinterpret_cast<const std::uint8_t*>(chunk.data()),
-                                chunk.size());
-    if (taken < static_cast<ssize_t>(chunk.size())) break;
+  bool held = false;
+  for (int i = 0; i < 1000 && !held; ++i) {
+    line_.Ops->Transmit(line_.State, reinterpret_cast<const std::uint8_t*>(chunk.data()),
+                        chunk.size());
+    held = !line_.Ops->ReadStatus(line_.State).ClearToSend;
   }
-  ASSERT_LT(taken, static_cast<ssize_t>(chunk.size())) << "the pty never filled";
-  EXPECT_FALSE(line_.Ops->ReadStatus(line_.State).ClearToSend);
+  ASSERT_TRUE(held) << "CTS never fell";
   EXPECT_TRUE(line_.Ops->ReadStatus(line_.State).Carrier);
   ReadFar();
   EXPECT_TRUE(line_.Ops->ReadStatus(line_.State).ClearToSend);

@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 std::int64_t NowMs() {
@@ -18,6 +20,14 @@ std::int64_t NowMs() {
 }
 
 }  // namespace
+
+void WriteRemoteCallerNode(const ScratchDir& directory, const std::string& speed) {
+  directory.WriteFile("tolvex1.cfg", ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
+                                                           "DaDave.ans", "DaDave.asc"}));
+  directory.WriteFile("dorinfo1.def",
+                      ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM1", speed, "0", "JANE",
+                                            "DOE", "SPRINGFIELD", "1", "100", "60"}));
+}
 
 bool ScreenShows(const ScreenModel& screen, std::string_view cp437Text) {
   for (int row = 1; row <= ScreenRows; ++row) {

@@ -51,5 +51,10 @@ class LinePty {
   std::string received_;
 };
 
+class ScratchDir;
+// Writes node 1's configuration (COM1, rate as the caller's) and a drop file for a remote caller,
+// JANE DOE, at the speed text given ("2400 BAUD,N,8,1").
+void WriteRemoteCallerNode(const ScratchDir& directory, const std::string& speed);
+
 // Whether the screen shows the code page 437 text somewhere.
 bool ScreenShows(const ScreenModel& screen, std::string_view cp437Text);
