@@ -1,5 +1,6 @@
 // Files as the door meets them: DOS paths made openable on Linux, whole-file reads of regular
-// files, and the line, character and number rules of the door's texts.
+// files, whole-file replacement and the lock of the shared files, and the line, character and
+// number rules of the door's texts.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -9,11 +10,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
-#include <string>
+#include <random>
 
 namespace {
+
+int RealOpen(const char* path, int flags, mode_t mode) {
+  return open(path, flags, mode);
+}
+int RealWaitForLock(int descriptor, struct flock* region) {
+  return fcntl(descriptor, F_SETLKW, region);
+}
+
+constexpr FileSystemCalls RealFileSystem = {
+    RealOpen, read, write, fsync, fstat, close, rename, unlink, RealWaitForLock,
+};
 
 // No drop file or configuration file comes near this; the cap keeps a huge or endless file
 // from taking the memory of the door.
@@ -52,7 +63,72 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
   return found;
 }
 
+// Closes a descriptor and keeps errno as it was: for the ways out of a failed operation.
+void CloseKeepingError(int descriptor) {
+  int reason = errno;
+  FileSystem.Close(descriptor);
+  errno = reason;
+}
+
+// Writes all of content, going on after short writes. False (errno set) on a failure.
+bool WriteAll(int descriptor, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t written = FileSystem.Write(descriptor, content.data(), content.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    // A disk that takes nothing and reports no error is full.
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// A name for the new file beside the one it replaces. Several programs, on this machine or on
+// others sharing the directory, may replace the same file at once, so each takes a name of its
+// own: random, and created exclusively.
+std::string NewFileName(const std::string& path) {
+  static std::mt19937_64 generator{std::random_device{}() ^ static_cast<unsigned>(getpid())};
+  constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = path + ".";
+  for (int i = 0; i < 8; ++i) name += Digits[generator() % 36];
+  return name;
+}
+
+// The directory that holds a path, for flushing the rename into it.
+std::string FolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// Flushes a directory, so that a rename in it survives a power cut. File systems that cannot
+// flush a directory say EINVAL; the rename itself has happened, so that is no failure.
+int FlushFolder(const std::string& folder) {
+  int descriptor = FileSystem.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (descriptor < 0) return errno;
+  int error = FileSystem.Fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
+  FileSystem.Close(descriptor);
+  return error;
+}
+
+// The file that a replacement of path renames over: a symbolic link is followed, so that a
+// sysop's link from the BBS's folder to the file stays a link.
+std::string ReplacedPath(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  return error ? path : target.string();
+}
+
 }  // namespace
+
+FileSystemCalls FileSystem = RealFileSystem;
+
+void RestoreFileSystem() {
+  FileSystem = RealFileSystem;
+}
 
 std::string ResolveDosPath(std::string_view path) {
   std::string slashed(path);
@@ -87,12 +163,12 @@ std::string ResolveDosPath(std::string_view path) {
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; it is refused below.
-  int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int descriptor = FileSystem.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (descriptor < 0) return std::nullopt;
   struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (FileSystem.Fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     int reason = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    close(descriptor);
+    FileSystem.Close(descriptor);
     errno = reason;
     return std::nullopt;
   }
@@ -100,42 +176,62 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   char buffer[16384];
   while (content.size() < MaxFileBytes) {
     std::size_t wanted = std::min(sizeof buffer, MaxFileBytes - content.size());
-    ssize_t got = read(descriptor, buffer, wanted);
+    ssize_t got = FileSystem.Read(descriptor, buffer, wanted);
     if (got < 0 && errno == EINTR) continue;
-    // A read error counts as the end of the file: what was read so far is the content.
-    if (got <= 0) break;
+    if (got < 0) {
+      CloseKeepingError(descriptor);
+      return std::nullopt;
+    }
+    if (got == 0) break;
     content.append(buffer, static_cast<std::size_t>(got));
   }
-  close(descriptor);
+  FileSystem.Close(descriptor);
   return content;
 }
 
 int ReplaceFile(const std::string& path, std::string_view content) {
+  std::string target = ReplacedPath(path);
   std::string fresh;
   int descriptor = -1;
   for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-    fresh = path + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    descriptor = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fresh = NewFileName(target);
+    descriptor = FileSystem.Open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && errno != EEXIST) return errno;
   }
   if (descriptor < 0) return errno;
-  bool written = true;
-  while (written && !content.empty()) {
-    ssize_t count = write(descriptor, content.data(), content.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      if (count == 0) errno = EIO;
-      written = false;
-    } else {
-      content.remove_prefix(static_cast<std::size_t>(count));
-    }
-  }
-  int error = written && fsync(descriptor) == 0 ? 0 : errno;
+  bool flushed = WriteAll(descriptor, content) && FileSystem.Fsync(descriptor) == 0;
+  if (!flushed) CloseKeepingError(descriptor);
   // A close can be the first to report a failed write on a network file system.
-  if (close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(fresh.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) unlink(fresh.c_str());
-  return error;
+  if (!flushed || FileSystem.Close(descriptor) != 0 ||
+      FileSystem.Rename(fresh.c_str(), target.c_str()) != 0) {
+    int error = errno;
+    FileSystem.Unlink(fresh.c_str());
+    return error;
+  }
+  return FlushFolder(FolderOf(target));
+}
+
+int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body) {
+  int descriptor = FileSystem.Open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor < 0) return errno;
+  struct flock region {};
+  region.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  region.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however long
+  while (FileSystem.WaitForLock(descriptor, &region) != 0) {
+    if (errno == EINTR) continue;
+    int error = errno;
+    FileSystem.Close(descriptor);
+    return error;
+  }
+  // Closing the descriptor lets the lock go, also when body ends the program by a throw.
+  try {
+    body();
+  } catch (...) {
+    FileSystem.Close(descriptor);
+    throw;
+  }
+  FileSystem.Close(descriptor);
+  return 0;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
