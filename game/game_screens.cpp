@@ -9,7 +9,9 @@
 
 #include "door/terminal_output.h"
 #include "game/game_state.h"
+#include "game/stored_screen.h"
 #include "platform/cp437.h"
+#include "platform/screen_model.h"
 
 namespace {
 
@@ -73,216 +75,18 @@ constexpr std::string_view BoardColours[BoardRows] = {
     "Wkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk",
 };
 
-// Both layers must cover the same cells, or the encoder below would read past a row.
-consteval bool LayersAgree() {
-  for (int row = 0; row < BoardRows; ++row) {
-    if (BoardArt[row].size() != BoardColumns || BoardColours[row].size() != BoardColumns)
-      return false;
-    for (int column = 0; column < BoardColumns; ++column) {
-      char colour = BoardColours[row][static_cast<std::size_t>(column)];
-      if (colour == ' ' && BoardArt[row][static_cast<std::size_t>(column)] != ' ') return false;
-      if (colour != ' ' && colour != 'W' && colour != 'k' && colour != 'Y' && colour != 'D')
-        return false;
-    }
-  }
-  return true;
-}
-static_assert(LayersAgree(), "every board row needs 79 cells in both layers");
+// The board's colours, in the order of the letters above.
+constexpr std::uint8_t BoardAttributes[] = {MakeAttribute(0, 7), MakeAttribute(15, 7),
+                                            MakeAttribute(14, 7), MakeAttribute(8, 7)};
 
-/*
-** Cutting a picture into chunks. A chunk holds at most 255 characters, as SendText takes them.
-** A cut ends its chunk on a black background, so that whatever is sent between two chunks
-** starts from a known colour. A cut inside a row also saves the cursor, and the next chunk
-** restores it and sets its colour again; a chunk that begins a row sets its colour and places
-** the cursor.
-*/
-constexpr std::size_t ChunkLimit = 255;
-constexpr std::size_t MaxChunks = 24;
-
-constexpr std::string_view SaveCursor = "\x1b[s";
-constexpr std::string_view RestoreCursor = "\x1b[u";
-constexpr std::string_view BlackBackground = "\x1b[40m";
-constexpr std::string_view ResetColours = "\x1b[0m";
-constexpr std::size_t CutInsideRow = SaveCursor.size() + BlackBackground.size();
-constexpr std::size_t CutAtRowEnd = BlackBackground.size();
-
-// A short control sequence composed at compile time.
-struct Sequence {
-  std::array<char, 16> Text{};
-  std::size_t Size = 0;
-
-  constexpr void Add(char character) { Text[Size++] = character; }
-  constexpr void Add(std::string_view text) {
-    for (char character : text) Add(character);
-  }
-  constexpr void AddNumber(int value) {
-    if (value >= 10) AddNumber(value / 10);
-    Add(static_cast<char>('0' + value % 10));
-  }
-  constexpr std::string_view View() const { return {Text.data(), Size}; }
-};
-
-constexpr bool IsBright(char colour) {
-  return colour == 'W' || colour == 'Y' || colour == 'D';
-}
-
-// The ANSI foreground digit of a colour letter.
-constexpr char ForegroundDigit(char colour) {
-  return colour == 'W' ? '7' : colour == 'Y' ? '3' : '0';
-}
-
-// The shortest sequence that turns colour "from" into colour "to" on the grey background. Only
-// a reset takes the brightness away. "From" 0 means the terminal's colour is unknown: then the
-// sequence resets first, so that no blink or brightness sent before a chunk carries into it.
-constexpr Sequence ColourChange(char from, char to) {
-  Sequence sequence;
-  if (from == to) return sequence;
-  sequence.Add("\x1b[");
-  if (from == 0 || (IsBright(from) && !IsBright(to))) {
-    sequence.Add(IsBright(to) ? "0;1;3" : "0;3");
-    sequence.Add(ForegroundDigit(to));
-    sequence.Add(";47");
-  } else if (!IsBright(from) && IsBright(to)) {
-    sequence.Add('1');
-    if (ForegroundDigit(from) != ForegroundDigit(to)) {
-      sequence.Add(";3");
-      sequence.Add(ForegroundDigit(to));
-    }
-  } else {
-    sequence.Add('3');
-    sequence.Add(ForegroundDigit(to));
-  }
-  sequence.Add('m');
-  return sequence;
-}
-
-// The cursor to column 1 of a row, then right to the first column the screen writes.
-constexpr Sequence RowStart(int row, int firstColumn) {
-  Sequence sequence;
-  sequence.Add("\x1b[");
-  if (row > 1) sequence.AddNumber(row);
-  sequence.Add('H');
-  if (firstColumn > 1) {
-    sequence.Add("\x1b[");
-    sequence.AddNumber(firstColumn - 1);
-    sequence.Add('C');
-  }
-  return sequence;
-}
-
-// The part of the board that a stored screen writes. Every row of the board is still reached
-// with a cursor position, so that the screen ends with the cursor below the board.
-struct ScreenArea {
-  int FirstRow, LastRow, FirstColumn, LastColumn;
-};
-
-constexpr char ArtAt(int row, int column) {
-  return BoardArt[row - 1][static_cast<std::size_t>(column - 1)];
-}
-constexpr char ColourAt(int row, int column) {
-  return BoardColours[row - 1][static_cast<std::size_t>(column - 1)];
-}
-
-struct ChunkedScreen {
-  std::array<std::array<char, ChunkLimit>, MaxChunks> Bytes{};
-  std::array<std::size_t, MaxChunks> Lengths{};
-  std::size_t Count = 0;
-};
-
-struct ChunkWriter {
-  ChunkedScreen Screen;
-  char Colour = 0;  // the colour in effect on the terminal, 0 at the start of a chunk
-
-  constexpr std::size_t Length() const { return Screen.Lengths[Screen.Count]; }
-  constexpr bool Fits(std::size_t more) const { return Length() + more <= ChunkLimit; }
-  constexpr void Append(char character) {
-    if (Length() == ChunkLimit) throw "a chunk overflows";
-    Screen.Bytes[Screen.Count][Length()] = character;
-    ++Screen.Lengths[Screen.Count];
-  }
-  constexpr void Append(std::string_view text) {
-    for (char character : text) Append(character);
-  }
-  constexpr void SetColour(char colour) {
-    Append(ColourChange(Colour, colour).View());
-    Colour = colour;
-  }
-  constexpr void Cut(bool insideRow) {
-    if (insideRow) Append(SaveCursor);
-    Append(BlackBackground);
-    if (++Screen.Count == MaxChunks) throw "too many chunks";
-    Colour = 0;
-  }
-  // What writing a cell costs now: a gap keeps the colour in effect.
-  constexpr std::size_t CellLength(int row, int column) const {
-    char colour = ColourAt(row, column);
-    if (colour == ' ') return Colour == 0 ? ColourChange(0, 'k').Size + 1 : 1;
-    return ColourChange(Colour, colour).Size + 1;
-  }
-  constexpr void WriteCell(int row, int column) {
-    char colour = ColourAt(row, column);
-    if (colour != ' ')
-      SetColour(colour);
-    else if (Colour == 0)
-      SetColour('k');
-    Append(ArtAt(row, column));
-  }
-};
-
-// The first colour that a row of the area asks for, or the one in effect when it asks for none.
-constexpr char FirstColourOfRow(int row, const ScreenArea& area, char inEffect) {
-  for (int column = area.FirstColumn; column <= area.LastColumn; ++column) {
-    if (ColourAt(row, column) != ' ') return ColourAt(row, column);
-  }
-  return inEffect == 0 ? 'k' : inEffect;
-}
-
-consteval ChunkedScreen CutIntoChunks(std::string_view opening, ScreenArea area) {
-  ChunkWriter out;
-  out.Append(opening);
-  for (int row = 1; row <= BoardRows; ++row) {
-    bool drawn = row >= area.FirstRow && row <= area.LastRow;
-    Sequence start = RowStart(row, drawn ? area.FirstColumn : 1);
-    // A row start stays with its first cell, so that no chunk ends on a bare cursor position.
-    std::size_t needed =
-        start.Size + (drawn ? out.CellLength(row, area.FirstColumn) + CutInsideRow : CutAtRowEnd);
-    if (!out.Fits(needed)) {
-      char colour = drawn ? FirstColourOfRow(row, area, out.Colour) : out.Colour;
-      out.Cut(false);
-      out.SetColour(colour == 0 ? 'k' : colour);
-    }
-    out.Append(start.View());
-    if (!drawn) continue;
-    for (int column = area.FirstColumn; column <= area.LastColumn; ++column) {
-      std::size_t cut = column == area.LastColumn ? CutAtRowEnd : CutInsideRow;
-      if (!out.Fits(out.CellLength(row, column) + cut)) {
-        char colour = ColourAt(row, column) != ' ' ? ColourAt(row, column) : out.Colour;
-        out.Cut(true);
-        out.Append(RestoreCursor);
-        out.SetColour(colour == 0 ? 'k' : colour);
-      }
-      out.WriteCell(row, column);
-    }
-  }
-  if (!out.Fits(ResetColours.size())) throw "the last chunk has no room for the colour reset";
-  out.Append(ResetColours);
-  ++out.Screen.Count;
-  return out.Screen;
-}
-
-template <std::size_t Count>
-constexpr std::array<std::string_view, Count> ChunkViews(const ChunkedScreen& screen) {
-  std::array<std::string_view, Count> views{};
-  for (std::size_t i = 0; i < Count; ++i)
-    views[i] = std::string_view(screen.Bytes[i].data(), screen.Lengths[i]);
-  return views;
-}
+constexpr ScreenArt BoardPicture = {BoardArt, BoardColours, "kWYD", BoardAttributes};
 
 // The whole board, from a screen cleared to black.
-constexpr ChunkedScreen BoardChunks = CutIntoChunks("\x1b[40m\x1b[2J", {1, BoardRows, 1, 79});
+constexpr auto BoardChunks =
+    CutIntoChunks(BoardPicture, "\x1b[40m\x1b[2J", {1, BoardRows, 1, BoardColumns, BoardRows});
 // The inside of the number grid: the numbers and the shared edges of the small boxes, without
 // their outer edges (columns 4 and 43, rows 4 and 20).
-constexpr ChunkedScreen GridChunks = CutIntoChunks("", {5, 19, 5, 42});
+constexpr auto GridChunks = CutIntoChunks(BoardPicture, "", {5, 19, 5, 42, BoardRows});
 
 static_assert(BoardChunks.Count == 19, "the board goes out in 19 chunks");
 static_assert(GridChunks.Count == 9, "the grid goes out in 9 chunks");
