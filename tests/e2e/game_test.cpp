@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
@@ -79,14 +80,33 @@ TEST(GameInTerminal, ALocalCallerPlaysTenTurnsAndTheScoreAddsUp) {
     }
   }
 
+  // The make-up box follows every completed game; "Q" declines it.
+  ASSERT_TRUE(door.WaitForText("Day or Quit? [M/Q]:")) << door.Terminal().Dump();
+  door.Send("q");
   ASSERT_TRUE(door.WaitForText("Would you like to see the High Scores? [Y/N]"))
       << door.Terminal().Dump();
   door.Send("n");
+  ASSERT_TRUE(door.WaitForText("Thanks for Playing")) << door.Terminal().Dump();
   std::optional<ProgramEnd> end = door.WaitForEnd();
   ASSERT_TRUE(end.has_value()) << door.Terminal().Dump();
   EXPECT_TRUE(end->Exited);
   EXPECT_EQ(end->Code, 0) << door.ErrorOutput();
   EXPECT_TRUE(SameSettings(door.Settings(), door.SettingsBefore()));
+
+  // The score is the caller's in the player file, and both bulletins list it.
+  std::string stored = std::to_string(expected);
+  std::optional<std::string> file = ReadWholeFile((node.Path() / "tolvex.dat").string());
+  ASSERT_TRUE(file.has_value());
+  ASSERT_EQ(file->size(), 80u);
+  EXPECT_EQ(file->substr(0, 9), std::string("\x08JANE DOE"));
+  EXPECT_EQ(file->substr(37, 1 + stored.size()),
+            std::string(1, static_cast<char>(stored.size())) + stored);
+  for (const char* bulletin : {"DaDave.ans", "DaDave.asc"}) {
+    std::optional<std::string> text = ReadWholeFile((node.Path() / bulletin).string());
+    ASSERT_TRUE(text.has_value()) << bulletin;
+    EXPECT_NE(text->find("JANE DOE"), std::string::npos) << bulletin;
+    EXPECT_NE(text->find(WithSeparators(expected)), std::string::npos) << bulletin;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/game_screens.h"
 #include "game/game_state.h"
 #include "platform/cp437.h"
+#include "records/farewell.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
@@ -224,9 +225,10 @@ TEST_F(DoorMainTest, QuitAsksAboutTheHighScoresAndEnds) {
   auto end = RunWith({"1"});
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(*end, 0);
+  // What the caller saw before the farewell took the screen over.
   std::string bytes = SimConsoleBytes();
   ScreenModel question;
-  question.Feed(bytes);
+  question.Feed(bytes.substr(0, bytes.rfind(FarewellScreen.front())));
   EXPECT_EQ(question.RowText(22, 4, 47), "Would you like to see the High Scores? [Y/N]");
   EXPECT_EQ(question.Cell(4, 22).Attribute, MakeAttribute(14, 7));
   EXPECT_EQ(question.RowText(22, 48, 76), std::string(29, ' '));

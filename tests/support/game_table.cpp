@@ -11,12 +11,18 @@
 #include "game/draw.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
+#include "records/player_file.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
 
 constexpr int MinutesAllowed = 60;
+
+// The directory of the game being played, where the caller's score is stored; a fresh one for
+// every game.
+std::optional<ScratchDir> GameDir;
 
 void StartAt(int hour, int minute, int second, int hundredths) {
   StartSimulation(1994, 3, 5, hour, minute, second);
@@ -44,6 +50,9 @@ void StartGameAt(int hour, int minute, int second, int hundredths, const std::st
   CallerInfo.TimeAllowedText = std::to_string(MinutesAllowed);
   CallerInfo.AnsiFlag = "1";
   EndMinute = static_cast<std::int16_t>(hour * 60 + minute + MinutesAllowed);
+  GameDir.reset();
+  GameDir.emplace();
+  AdmitPlayer();
   GameState.SavedScoreText = savedScore;
 
   SendScreen(BoardScreen);

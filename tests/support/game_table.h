@@ -22,8 +22,9 @@ inline constexpr std::uint8_t YellowOnBlue = MakeAttribute(14, 1);
 inline constexpr std::uint8_t HitColour = MakeAttribute(14, 1, true);
 
 // Starts the simulation on 5 March 1994 at a time of day and sets up a game as the main menu
-// does for JOHN SMITH at the local console with an hour to go: the board, the pick panel, turn
-// 1 with no picks, the saved score with its separators, and the User Info box.
+// does for JOHN SMITH at the local console with an hour to go, admitted into a fresh player
+// file of a directory of its own: the board, the pick panel, turn 1 with no picks, the saved
+// score with its separators, and the User Info box.
 void StartGameAt(int hour, int minute, int second, int hundredths = 0,
                  const std::string& savedScore = "0");
 

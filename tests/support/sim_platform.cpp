@@ -16,6 +16,7 @@
 #include "door/time_limit.h"
 #include "game/game_state.h"
 #include "platform/machine.h"
+#include "records/player_file.h"
 #include "tests/support/sim_line.h"
 
 namespace {
@@ -326,4 +327,9 @@ void ResetDoorState() {
   StartMinute = 0;
   TimeAllowed = 0;
   CellPos = {};
+  PlayerTable.clear();
+  RecordName.clear();
+  HasRecord = false;
+  CallerDays.clear();
+  MakeUpChosen = false;
 }
