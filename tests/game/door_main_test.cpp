@@ -16,10 +16,12 @@
 #include "game/game_screens.h"
 #include "game/game_state.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "records/farewell.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
+#include "tests/support/standings_files.h"
 
 namespace {
 
@@ -38,6 +40,13 @@ class DoorMainTest : public ::testing::Test {
     dir_.WriteFile("dorinfo1.def",
                    ScratchDir::DosLines({"TEST BBS", "SYSOP", "", "COM0", speed, " 0", "JOHN",
                                          "SMITH", "SPRINGFIELD", ansiFlag, "100", minutes}));
+  }
+
+  // The caller that the drop file names.
+  void WriteCaller(const std::string& first, const std::string& last) {
+    dir_.WriteFile("dorinfo1.def",
+                   ScratchDir::DosLines({"TEST BBS", "SYSOP", "", "COM0", "0 BAUD,N,8,1", " 0",
+                                         first, last, "SPRINGFIELD", "1", "100", "60"}));
   }
 
   // Runs the door with these command-line arguments to its end: the exit code.
@@ -442,6 +451,76 @@ TEST_F(DoorMainTest, AVeryLongNameStaysOnItsRowOfTheUserInfoBox) {
     EXPECT_EQ(caller.RowText(row, 1, 60), before.RowText(row, 1, 60)) << "row " << row;
   }
   EXPECT_EQ(SimConsoleBytes().find("\x1b[5;-"), std::string::npos);
+}
+
+// Ten turns with no picks: each draws at once and scores -100.
+const std::string GameKeys = [] {
+  std::string keys;
+  for (int turn = 1; turn <= 10; ++turn) keys += "S\r";
+  return keys;
+}();
+
+// A month of play on the calendar: games on several days, a make-up day, the caller who has
+// played today, and the first caller of the next month, with every file checked after each
+// visit.
+TEST_F(DoorMainTest, AMonthOfPlayEndsWithItsChampion) {
+  WriteNode("1");
+  auto visit = [&](int month, int day, const std::string& first, const std::string& keys) {
+    StartSimulation(1994, month, day, 14, 5, 0);
+    WriteCaller(first, "SMITH");
+    TypeKeys(keys);
+    EXPECT_EQ(RunWith({"1"}), 0) << first << " on " << month << "/" << day;
+    EXPECT_EQ(PendingKeyCount(), 0u) << first << " on " << month << "/" << day;
+  };
+  auto days = [](std::initializer_list<int> played) {
+    std::string marks(31, 'O');
+    for (int day : played) marks[static_cast<std::size_t>(day - 1)] = 'X';
+    return marks;
+  };
+
+  visit(3, 3, "JOHN", "s" + GameKeys + "\r" + "q" + "n");
+  std::vector<RecordFields> records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Name, "JOHN SMITH");
+  EXPECT_EQ(records[0].MonthScore, "-1000");
+  EXPECT_EQ(records[0].LastPlayed, "03-03-1994");
+  EXPECT_EQ(records[0].Days, days({3}));
+
+  // Two games: today's, and one for the 4th, chosen after the first.
+  visit(3, 5, "JOHN", "s" + GameKeys + "\r" + "m4\r" + "s" + GameKeys + "\r" + "q" + "n");
+  records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].MonthScore, "-3000");
+  EXPECT_EQ(records[0].LastPlayed, "03-05-1994");
+  EXPECT_EQ(records[0].Days, days({3, 4, 5}));
+
+  visit(3, 5, "MARY", "s" + GameKeys + "\r" + "q" + "y" + "a");
+  EXPECT_EQ(StandingNames(), (std::vector<std::string>{"MARY SMITH", "JOHN SMITH"}));
+  EXPECT_EQ(StandingScores(), (std::vector<std::string>{"-1000", "-3000"}));
+  // The bulletins of the visit's end list both, in standings order.
+  std::vector<std::string> bulletin = SplitTextLines(ReadWholeFile("DaDave.asc").value());
+  ASSERT_EQ(bulletin.size(), 8u);
+  EXPECT_EQ(bulletin[3].substr(37, 24), "The Champion - 1,000,000");
+  EXPECT_EQ(bulletin[6], "   MARY SMITH                   03-05-1994                    -1,000");
+  EXPECT_EQ(bulletin[7], "   JOHN SMITH                   03-05-1994                    -3,000");
+
+  // Played today already: "S" leads to the make-up days, and "Q" there ends the visit.
+  visit(3, 5, "JOHN", "s" + std::string("q") + "n");
+  EXPECT_NE(SimConsoleBytes().find("Already Played for Today."), std::string::npos);
+  EXPECT_EQ(StandingScores(), (std::vector<std::string>{"-1000", "-3000"}));
+
+  // The first caller of April crowns March's leader and starts the table afresh.
+  visit(4, 1, "BOB", "hcq" + std::string("n"));
+  EXPECT_EQ(ReadWholeFile("ruzazor.dat"), "MARY SMITH\r\n-1,000\r\n");
+  records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Name, "BOB SMITH");
+  EXPECT_EQ(records[0].MonthScore, "0");
+  EXPECT_EQ(records[0].LastPlayed, "04-01-1994");
+  bulletin = SplitTextLines(ReadWholeFile("DaDave.asc").value());
+  ASSERT_EQ(bulletin.size(), 7u);
+  EXPECT_EQ(bulletin[3].substr(37, 21), "MARY SMITH - -1,000  ");
+  EXPECT_NE(ReadWholeFile("DaDave.ans").value().find("MARY SMITH"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// Rewrites of shared files and the lock that serialises them: a file is replaced whole or not
+// at all, whichever system call fails, and the record lock keeps other programs out while it
+// is held.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+// The entries of the working directory, by name.
+std::vector<std::string> Entries() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Makes the nth call (1-based) of one system call fail with an error, or (error 0) write only
+// one byte; the other calls go through.
+struct Fault {
+  const char* Call;
+  int Nth;
+  int Error;
+};
+
+int CallsLeft = 0;
+int FaultError = 0;
+
+bool Strikes() {
+  return --CallsLeft == 0;
+}
+
+void Inject(const Fault& fault) {
+  RestoreFileSystem();
+  CallsLeft = fault.Nth;
+  FaultError = fault.Error;
+  std::string call = fault.Call;
+  if (call == "open") {
+    FileSystem.Open = [](const char* path, int flags, mode_t mode) {
+      if (Strikes()) return errno = FaultError, -1;
+      return open(path, flags, mode);
+    };
+  } else if (call == "write") {
+    FileSystem.Write = [](int descriptor, const void* buffer, size_t size) -> ssize_t {
+      if (FaultError == 0) return write(descriptor, buffer, 1);
+      if (Strikes()) return errno = FaultError, -1;
+      return write(descriptor, buffer, size);
+    };
+  } else if (call == "fsync") {
+    FileSystem.Fsync = [](int descriptor) {
+      if (Strikes()) return errno = FaultError, -1;
+      return fsync(descriptor);
+    };
+  } else if (call == "close") {
+    FileSystem.Close = [](int descriptor) {
+      int result = close(descriptor);
+      if (Strikes()) return errno = FaultError, -1;
+      return result;
+    };
+  } else if (call == "rename") {
+    FileSystem.Rename = [](const char* from, const char* to) {
+      if (Strikes()) return errno = FaultError, -1;
+      return rename(from, to);
+    };
+  }
+}
+
+TEST(ReplaceFileTest, ReplacesTheWholeFileAndLeavesNothingElse) {
+  ScratchDir dir;
+  dir.WriteFile("standings.dat", "old content");
+  EXPECT_EQ(ReplaceFile("standings.dat", "new"), 0);
+  EXPECT_EQ(ReadWholeFile("standings.dat"), "new");
+  EXPECT_EQ(ReplaceFile("fresh.dat", std::string(100000, 'x')), 0);
+  EXPECT_EQ(ReadWholeFile("fresh.dat")->size(), 100000u);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"fresh.dat", "standings.dat"}));
+}
+
+TEST(ReplaceFileTest, ALinkStaysALinkAndItsTargetIsReplaced) {
+  ScratchDir dir;
+  dir.WriteFile("real/tolvex.ans", "old");
+  std::filesystem::create_symlink("real/tolvex.ans", "link.ans");
+  EXPECT_EQ(ReplaceFile("link.ans", "new"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.ans"));
+  EXPECT_EQ(ReadWholeFile("real/tolvex.ans"), "new");
+}
+
+// Whatever call fails, the old file is there as it was and the new one is gone.
+TEST(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileWhole) {
+  const Fault faults[] = {
+      {"open", 1, EACCES}, {"write", 1, ENOSPC}, {"write", 1, EIO},    {"fsync", 1, EIO},
+      {"close", 1, EIO},   {"rename", 1, EIO},   {"rename", 1, EXDEV},
+  };
+  for (const Fault& fault : faults) {
+    ScratchDir dir;
+    dir.WriteFile("standings.dat", "old content");
+    Inject(fault);
+    int error = ReplaceFile("standings.dat", "new content");
+    RestoreFileSystem();
+    EXPECT_EQ(error, fault.Error) << fault.Call << " " << fault.Nth;
+    EXPECT_EQ(ReadWholeFile("standings.dat"), "old content") << fault.Call;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"standings.dat"}) << fault.Call;
+  }
+}
+
+TEST(ReplaceFileTest, ShortWritesAreCarriedOn) {
+  ScratchDir dir;
+  Inject({"write", 1, 0});
+  int error = ReplaceFile("standings.dat", "every byte arrives");
+  RestoreFileSystem();
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(ReadWholeFile("standings.dat"), "every byte arrives");
+}
+
+TEST(ReadWholeFileTest, AReadErrorHalfWayGivesNothing) {
+  ScratchDir dir;
+  dir.WriteFile("standings.dat", std::string(40000, 'r'));
+  FileSystem.Read = [](int descriptor, void* buffer, size_t size) -> ssize_t {
+    static int calls = 0;
+    if (++calls == 2) return errno = EIO, -1;
+    return read(descriptor, buffer, size);
+  };
+  errno = 0;
+  std::optional<std::string> content = ReadWholeFile("standings.dat");
+  RestoreFileSystem();
+  EXPECT_EQ(content, std::nullopt);
+  EXPECT_EQ(errno, EIO);
+}
+
+// Whether another program could take the lock file's lock now, without waiting.
+bool AnotherProgramCouldLock(bool exclusive) {
+  pid_t child = fork();
+  if (child == 0) {
+    int descriptor = open("tolvex.lck", O_RDWR);
+    struct flock region {};
+    region.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    region.l_whence = SEEK_SET;
+    _exit(descriptor >= 0 && fcntl(descriptor, F_SETLK, &region) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(WithFileLockTest, AnExclusiveLockKeepsEveryOtherProgramOut) {
+  ScratchDir dir;
+  bool ran = false;
+  EXPECT_EQ(WithFileLock("tolvex.lck", true,
+                         [&] {
+                           ran = true;
+                           EXPECT_FALSE(AnotherProgramCouldLock(true));
+                           EXPECT_FALSE(AnotherProgramCouldLock(false));
+                         }),
+            0);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(AnotherProgramCouldLock(true));
+}
+
+TEST(WithFileLockTest, ASharedLockLetsReadersIn) {
+  ScratchDir dir;
+  EXPECT_EQ(WithFileLock("tolvex.lck", false,
+                         [&] {
+                           EXPECT_TRUE(AnotherProgramCouldLock(false));
+                           EXPECT_FALSE(AnotherProgramCouldLock(true));
+                         }),
+            0);
+}
+
+TEST(WithFileLockTest, TheLockGoesWhenTheBodyEndsTheProgram) {
+  ScratchDir dir;
+  int code = RunProgram([] { WithFileLock("tolvex.lck", true, [] { EndProgram(5); }); });
+  EXPECT_EQ(code, 5);
+  EXPECT_TRUE(AnotherProgramCouldLock(true));
+}
+
+TEST(WithFileLockTest, ALockFileThatCannotBeMadeIsAnError) {
+  ScratchDir dir;
+  bool ran = false;
+  EXPECT_EQ(WithFileLock("no/such/folder/tolvex.lck", true, [&] { ran = true; }), ENOENT);
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace

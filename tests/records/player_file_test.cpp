@@ -1,0 +1,363 @@
+// The player file on real files: admission, the store in standings order, the month roll-over
+// with its champion, and player files that another program or a disk fault left behind.
+#include "records/player_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "door/drop_file.h"
+#include "door/time_limit.h"
+#include "game/game_state.h"
+#include "platform/files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sim_platform.h"
+#include "tests/support/standings_files.h"
+
+namespace {
+
+const std::string Unplayed(31, 'O');
+
+// Day marks with the given days (1-based) played.
+std::string PlayedOn(std::initializer_list<int> days) {
+  std::string marks = Unplayed;
+  for (int day : days) marks[static_cast<std::size_t>(day - 1)] = 'X';
+  return marks;
+}
+
+class PlayerFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Visit(1994, 3, 5, "CAROL", "C"); }
+
+  // A new visit on a day: the door's state as at a program start, and the caller.
+  static void Visit(int year, int month, int day, const std::string& first, const std::string& last,
+                    int hour = 14, int minute = 5) {
+    StartSimulation(year, month, day, hour, minute, 0);
+    SetCaller(first, last);
+  }
+
+  // A store of a game's result as the main program makes it.
+  static void Store(const std::string& scoreText) {
+    GameState.ScoreText = scoreText;
+    StoreScore();
+  }
+
+  static std::string ChampionFile() { return ReadWholeFile("ruzazor.dat").value_or("(none)"); }
+
+  ScratchDir dir_;
+};
+
+TEST_F(PlayerFileTest, FirstStartCreatesTheFileWithTheCallerFoundAtOnce) {
+  AdmitPlayer();
+  std::vector<RecordFields> records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Name, "CAROL C");
+  EXPECT_EQ(records[0].LastPlayed, "03-05-1994");
+  EXPECT_EQ(records[0].MonthScore, "0");
+  EXPECT_EQ(records[0].Days, Unplayed);
+  EXPECT_TRUE(HasRecord);
+  EXPECT_EQ(GameState.SavedScoreText, "0");
+  EXPECT_FALSE(GameState.AlreadyPlayedToday);
+  EXPECT_EQ(CallerDays, Unplayed);
+  EXPECT_EQ(ChampionFile(), "(none)");
+}
+
+TEST_F(PlayerFileTest, AdmissionFindsTheCallerAndTodaysMark) {
+  struct Case {
+    const char* Caller;
+    bool Found;
+    const char* Saved;
+    bool PlayedToday;
+  };
+  const Case cases[] = {
+      {"ALICE", true, "5000", true},  // "X" at day 5
+      {"BOB", true, "-300", false},   // "O" at day 5, "X" around it
+      {"DAVE", false, "0", false},
+      {"alice", false, "0", false},  // letter case counts
+  };
+  for (const Case& c : cases) {
+    Visit(1994, 3, 5, c.Caller, "A");
+    WritePlayerFile({{"ALICE A", "03-04-1994", "5000", PlayedOn({5})},
+                     {"BOB A", "03-04-1994", "-300", PlayedOn({4, 6})}});
+    AdmitPlayer();
+    EXPECT_EQ(HasRecord, c.Found) << c.Caller;
+    EXPECT_EQ(GameState.SavedScoreText, c.Saved) << c.Caller;
+    EXPECT_EQ(GameState.AlreadyPlayedToday, c.PlayedToday) << c.Caller;
+    EXPECT_EQ(StandingNames().size(), 2u) << "admission adds nobody: " << c.Caller;
+  }
+}
+
+// The standings rule as one table: who stores what, and the order that follows.
+TEST_F(PlayerFileTest, StoresKeepTheStandingsOrder) {
+  struct Case {
+    const char* Caller;
+    const char* Score;
+    std::vector<std::string> Order;
+  };
+  const std::vector<RecordFields> table = {
+      {"A X", "03-01-1994", "5000"}, {"B X", "03-01-1994", "3000"}, {"C X", "03-01-1994", "1000"}};
+  const Case cases[] = {
+      {"C", "4,000", {"A X", "C X", "B X"}},
+      {"C", "3,000", {"A X", "C X", "B X"}},  // a tie: who stored last stands first
+      {"A", "2,000", {"A X", "B X", "C X"}},  // a leader whose score fell keeps first place
+      {"B", "6,000", {"B X", "A X", "C X"}},
+      {"C", "-50", {"A X", "B X", "C X"}},
+      {"N", "500", {"A X", "B X", "C X", "N X"}},
+      {"N", "1000", {"A X", "B X", "N X", "C X"}},
+      {"N", "-100", {"A X", "B X", "C X", "N X"}},
+      {"N", "9,000", {"N X", "A X", "B X", "C X"}},
+  };
+  for (const Case& c : cases) {
+    Visit(1994, 3, 5, c.Caller, "X");
+    WritePlayerFile(table);
+    AdmitPlayer();
+    Store(c.Score);
+    EXPECT_EQ(StandingNames(), c.Order) << c.Caller << " " << c.Score;
+  }
+}
+
+TEST_F(PlayerFileTest, StoreWritesTheScoreWithoutSeparatorsAndMarksToday) {
+  WritePlayerFile({{"A X", "03-01-1994", "5000"}, {"CAROL C", "03-02-1994", "300", PlayedOn({2})}});
+  AdmitPlayer();
+  Store("12,345");
+  EXPECT_EQ(GameState.ScoreText, "12345");
+  std::vector<RecordFields> records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Name, "CAROL C");
+  EXPECT_EQ(records[0].MonthScore, "12345");
+  EXPECT_EQ(records[0].LastPlayed, "03-05-1994");
+  EXPECT_EQ(records[0].Days, PlayedOn({2, 5}));
+  EXPECT_EQ(CallerDays, PlayedOn({2, 5}));
+}
+
+TEST_F(PlayerFileTest, AChosenMakeUpDayIsStoredWithToday) {
+  WritePlayerFile({{"CAROL C", "03-02-1994", "300", PlayedOn({2, 5})}});
+  AdmitPlayer();
+  CallerDays[2] = 'X';  // day 3, as the make-up dialogue marks it
+  MakeUpChosen = true;
+  Store("400");
+  EXPECT_EQ(ReadPlayerFileFields()[0].Days, PlayedOn({2, 3, 5}));
+}
+
+TEST_F(PlayerFileTest, ANewCallerIsAddedDatedByTheAdmission) {
+  // A game begun before midnight and stored after it marks the new day; a caller without a
+  // record keeps the date of the admission, a caller with one gets the new date.
+  Visit(1994, 3, 5, "NEW", "ONE", 23, 55);
+  WritePlayerFile({{"OLD ONE", "03-05-1994", "100"}});
+  AdmitPlayer();
+  AdvanceSimClock(10 * 60 * 1000);
+  Store("-1,000");
+  RecordFields added = ReadPlayerFileFields()[1];
+  EXPECT_EQ(added.Name, "NEW ONE");
+  EXPECT_EQ(added.LastPlayed, "03-05-1994");
+  EXPECT_EQ(added.Days, PlayedOn({6}));
+
+  Store("-2,000");
+  added = ReadPlayerFileFields()[1];
+  EXPECT_EQ(added.LastPlayed, "03-06-1994");
+  EXPECT_EQ(added.MonthScore, "-2000");
+}
+
+TEST_F(PlayerFileTest, TheFirstCallerOfAMonthCrownsTheLeader) {
+  WritePlayerFile({{"ALICE A", "02-27-1994", "1234567", PlayedOn({27})},
+                   {"BOB B", "03-01-1994", "9999999"}});  // scores further down do not count
+  AdmitPlayer();
+  EXPECT_EQ(ChampionFile(), "ALICE A\r\n1,234,567\r\n");
+  std::vector<RecordFields> records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Name, "CAROL C");
+  EXPECT_EQ(records[0].MonthScore, "0");
+  EXPECT_EQ(records[0].Days, Unplayed);
+  EXPECT_TRUE(HasRecord);
+  EXPECT_EQ(GameState.SavedScoreText, "0");
+  EXPECT_FALSE(GameState.AlreadyPlayedToday);
+
+  // The caller plays normally; a negative first game updates the one record.
+  Store("-700");
+  records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].MonthScore, "-700");
+  EXPECT_EQ(records[0].Days, PlayedOn({5}));
+
+  // The next caller of the month rolls nothing over.
+  Visit(1994, 3, 6, "DAVE", "D");
+  AdmitPlayer();
+  EXPECT_EQ(ChampionFile(), "ALICE A\r\n1,234,567\r\n");
+  EXPECT_EQ(StandingNames(), std::vector<std::string>{"CAROL C"});
+}
+
+TEST_F(PlayerFileTest, TheSameMonthOfAnotherYearRollsNothingOver) {
+  Visit(1994, 3, 2, "CAROL", "C");
+  WritePlayerFile({{"CAROL C", "03-15-1993", "800", PlayedOn({2, 15})}});
+  AdmitPlayer();
+  EXPECT_EQ(ChampionFile(), "(none)");
+  EXPECT_TRUE(HasRecord);
+  EXPECT_EQ(GameState.SavedScoreText, "800");
+  EXPECT_TRUE(GameState.AlreadyPlayedToday);  // the old day marks still count
+}
+
+TEST_F(PlayerFileTest, ALongNameIsStoredCutAndFoundAgain) {
+  Visit(1994, 3, 5, "BARTHOLOMEW", "FITZWILLIAMSONNN");  // 28 characters with the blank
+  AdmitPlayer();
+  Store("2,500");
+  EXPECT_EQ(StandingNames(), std::vector<std::string>{"BARTHOLOMEW FITZWILLIAMSO"});
+
+  Visit(1994, 3, 6, "BARTHOLOMEW", "FITZWILLIAMSONNN");
+  AdmitPlayer();
+  EXPECT_TRUE(HasRecord);
+  EXPECT_EQ(GameState.SavedScoreText, "2500");
+}
+
+TEST_F(PlayerFileTest, ACallerWhoseRecordWentWithARollOverKeepsOnlyTheNewPoints) {
+  Visit(1994, 3, 31, "CAROL", "C", 23, 50);
+  WritePlayerFile({{"CAROL C", "03-30-1994", "5000", PlayedOn({30})}});
+  AdmitPlayer();
+  // Another node's caller starts April while this game runs, and rolls the month over there.
+  WritePlayerFile({{"DAVE D", "04-01-1994", "0"}});
+  AdvanceSimClock(20 * 60 * 1000);
+  Store("5,700");
+
+  std::vector<RecordFields> records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Name, "CAROL C");
+  EXPECT_EQ(records[0].MonthScore, "700");
+  // Dated by the store, so that the next admission starts no second roll-over.
+  EXPECT_EQ(records[0].LastPlayed, "04-01-1994");
+  EXPECT_EQ(records[0].Days, PlayedOn({1}));
+  EXPECT_EQ(GameState.ScoreText, "700");
+
+  // The next game of the visit updates the new record.
+  Store("1,000");
+  EXPECT_EQ(StandingScores(), (std::vector<std::string>{"1000", "0"}));
+
+  Visit(1994, 4, 2, "EVE", "E");
+  AdmitPlayer();
+  EXPECT_EQ(ChampionFile(), "(none)");
+  EXPECT_EQ(StandingNames(), (std::vector<std::string>{"CAROL C", "DAVE D"}));
+}
+
+TEST_F(PlayerFileTest, AFullFileKeepsEveryStoredScoreAndTellsTheNewCaller) {
+  std::vector<RecordFields> full;
+  for (int i = 1; i <= 99; ++i)
+    full.push_back({"PLAYER " + std::to_string(i), "03-01-1994", std::to_string(1000 - i)});
+  WritePlayerFile(full);
+  const std::string before = ReadWholeFile("tolvex.dat").value();
+
+  AdmitPlayer();
+  EXPECT_FALSE(HasRecord);
+  TakeNewConsoleBytes();
+  Store("50,000");
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), before);
+  EXPECT_EQ(GameState.ScoreText, "50000");
+  ScreenModel told;
+  std::string bytes = TakeNewConsoleBytes();
+  told.Feed(bytes.substr(0, bytes.find("kept.") + 5));
+  EXPECT_EQ(told.RowText(22, 4, 76),
+            "Sorry, 99 players this month fill the standings: your score was not kept.");
+  EXPECT_EQ(SimElapsedMs(), 2500);
+  EXPECT_EQ(SimCallerScreen().RowText(22, 4, 76), std::string(73, ' '));
+
+  // A caller who has a record still stores into the full file.
+  Visit(1994, 3, 5, "PLAYER", "99");
+  AdmitPlayer();
+  Store("2000");
+  std::vector<std::string> names = StandingNames();
+  ASSERT_EQ(names.size(), 99u);
+  EXPECT_EQ(names[0], "PLAYER 99");
+}
+
+TEST_F(PlayerFileTest, ARecordOfAnyShapeIsReadWithinItsFields) {
+  std::string odd = RecordBytes({"GOOD ONE", "03-01-1994", "700"});
+  std::string wide(80, 'Z');  // every length byte is 90, far beyond its field
+  std::string junk = RecordBytes({"JUNK", "--01-1994", "12ab"});
+  std::string huge = RecordBytes({"HUGE", "03-01-1994", "9999999999"});
+  std::string half = RecordBytes({"HALF", "03-01-1994", "1"}).substr(0, 40);
+  std::ofstream("tolvex.dat", std::ios::binary) << odd + wide + junk + huge + half;
+
+  std::vector<PlayerRecord> records = ReadPlayerRecords(ReadWholeFile("tolvex.dat").value());
+  ASSERT_EQ(records.size(), 4u);  // the half record at the end is no record
+  EXPECT_EQ(records[1].Name, std::string(25, 'Z'));
+  EXPECT_EQ(records[1].LastPlayed, std::string(10, 'Z'));
+  EXPECT_EQ(records[1].Days, std::string(31, 'Z'));
+  EXPECT_EQ(ScoreOf(records[1]), 0);
+  EXPECT_EQ(ScoreOf(records[2]), 0);
+  EXPECT_EQ(ScoreOf(records[3]), INT32_MAX);
+
+  // A date that cannot be read starts no roll-over; the store keeps the others' bytes as
+  // they were and writes only whole records.
+  AdmitPlayer();
+  EXPECT_EQ(ChampionFile(), "(none)");
+  Store("800");
+  std::string after = ReadWholeFile("tolvex.dat").value();
+  ASSERT_EQ(after.size(), 5 * 80u);
+  EXPECT_EQ(after.substr(0, 8), std::string("\x07"
+                                            "CAROL C",
+                                            8));
+  EXPECT_EQ(after.substr(80, 80), odd);
+  EXPECT_EQ(after.substr(160, 80), wide);
+  EXPECT_EQ(after.substr(240, 80), junk);
+  EXPECT_EQ(after.substr(320, 80), huge);
+}
+
+TEST_F(PlayerFileTest, MoreThanNinetyNineRecordsAreReadAsTheFirstNinetyNine) {
+  std::vector<RecordFields> many;
+  for (int i = 1; i <= 120; ++i)
+    many.push_back({"PLAYER " + std::to_string(i), "03-01-1994", std::to_string(1000 - i)});
+  WritePlayerFile(many);
+  AdmitPlayer();
+  EXPECT_EQ(PlayerTable.size(), 99u);
+  Visit(1994, 3, 5, "PLAYER", "50");
+  AdmitPlayer();
+  Store("1,000");
+  std::vector<std::string> names = StandingNames();
+  ASSERT_EQ(names.size(), 99u);
+  EXPECT_EQ(names[0], "PLAYER 50");
+  EXPECT_EQ(names[98], "PLAYER 99");
+}
+
+TEST_F(PlayerFileTest, AScoreBeyondTheFieldIsStoredWithinIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-2,147,483,648", "-999999999"},
+      {"99,999,999,999", "2147483647"},
+      {"2,147,483,647", "2147483647"},
+      {"abc", "0"},
+  };
+  for (const auto& [score, stored] : cases) {
+    Visit(1994, 3, 5, "CAROL", "C");
+    WritePlayerFile({{"CAROL C", "03-01-1994", "10"}});
+    AdmitPlayer();
+    Store(score);
+    EXPECT_EQ(StandingScores(), std::vector<std::string>{stored}) << score;
+    EXPECT_EQ(GameState.ScoreText, stored) << score;
+  }
+}
+
+TEST_F(PlayerFileTest, APlayerFileGoneAtTheStoreIsFatal) {
+  AdmitPlayer();
+  std::filesystem::remove("tolvex.dat");
+  GameState.ScoreText = "100";
+  EXPECT_EQ(RunUntilEnd(StoreScore), ENOENT);
+  EXPECT_FALSE(std::filesystem::exists("tolvex.dat"));
+}
+
+TEST_F(PlayerFileTest, AFailedRewriteIsFatalAndLeavesTheOldFile) {
+  WritePlayerFile({{"CAROL C", "03-01-1994", "10"}});
+  const std::string before = ReadWholeFile("tolvex.dat").value();
+  AdmitPlayer();
+  FileSystem.Write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  GameState.ScoreText = "100";
+  std::optional<int> end = RunUntilEnd(StoreScore);
+  RestoreFileSystem();
+  EXPECT_EQ(end, ENOSPC);
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            2);  // the player file and the lock file: no new file left behind
+}
+
+}  // namespace
