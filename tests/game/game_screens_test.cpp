@@ -1,6 +1,6 @@
 // The game's stored screens as the caller sees them: the board's texts, boxes and colours, the
-// number grid repainting the board, the seams between chunks, the cell table and the
-// instructions screen.
+// number grid repainting the board, the seams between the chunks of every stored screen, the
+// cell table and the instructions screen.
 #include "game/game_screens.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,9 @@
 #include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/screen_model.h"
+#include "records/farewell.h"
+#include "records/high_scores.h"
+#include "records/make_up_days.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -255,6 +258,9 @@ std::vector<ScreenCase> ScreenCases() {
       {"BoardScreen", BoardScreen, 19, "\x1b[40m\x1b[2J", "\x1b[0m"},
       {"GridScreen", GridScreen, 9, "\x1b[H\x1b[2H\x1b[3H\x1b[4H\x1b[5H",
        "\x1b[20H\x1b[21H\x1b[22H\x1b[23H\x1b[0m"},
+      {"HighScoreHeader", HighScoreHeader, 6, "\x1b[40m\x1b[2J", "\x1b[21H\x1b[22H\x1b[0m"},
+      {"MakeUpScreen", MakeUpScreen, 4, "\x1b[H\x1b[2H", "\x1b[22H\x1b[23H\x1b[0m"},
+      {"FarewellScreen", FarewellScreen, 8, "\x1b[40m\x1b[2J", "\x1b[22H\x1b[23H\x1b[0m"},
   };
 }
 

@@ -68,6 +68,14 @@ TEST_F(HighScoresTest, SixteenPlayersTakeTwoPages) {
   EXPECT_FALSE(BoardShown);
   ScreenModel first = SimCallerScreen();
   EXPECT_EQ(first.RowText(3, 38, 71), "Last Month's Winner  -  High Score");
+  EXPECT_EQ(first.Cell(38, 3).Attribute, MakeAttribute(1, 7));
+  // A raised panel with the logo's blocks in bright blue on blue, the champion's field sunken.
+  EXPECT_EQ(first.Cell(3, 2).Attribute, WhiteOnGrey);
+  EXPECT_EQ(first.Cell(78, 2).Attribute, MakeAttribute(0, 7));
+  EXPECT_EQ(first.Cell(6, 3).Character, 0xDB);
+  EXPECT_EQ(first.Cell(6, 3).Attribute, MakeAttribute(9, 1));
+  EXPECT_EQ(first.Cell(37, 5).Attribute, MakeAttribute(0, 7));
+  EXPECT_EQ(first.Cell(75, 5).Attribute, WhiteOnGrey);
   EXPECT_EQ(first.RowText(5, 39, 48), "LAST CHAMP");
   EXPECT_EQ(first.RowText(5, 62, 70), "9,876,543");
   EXPECT_EQ(first.Cell(39, 5).Attribute, WhiteOnGrey);
