@@ -397,7 +397,10 @@ TEST_F(DoorInTerminal, KeysTypedAheadAreKept) {
   WriteLocalCaller();
   Start({"1"}, 25, "qn");
   ExpectEnd(0);
-  EXPECT_TRUE(Shown().Find("Would you like to see the High Scores? [Y/N]")) << Shown().Dump();
+  // "Q" asked about the high scores and "N" went on to the farewell, which wrote the bulletins
+  // and wiped the screen.
+  EXPECT_TRUE(std::filesystem::exists(directory_.Path() / "DaDave.asc")) << Shown().Dump();
+  EXPECT_FALSE(Shown().Find("Would you like to see the High Scores? [Y/N]")) << Shown().Dump();
 }
 
 // A stop the door cannot see (SIGSTOP), while which a shell sets the terminal its own way:
