@@ -8,6 +8,10 @@
 // in AddWaits, reads and writes them without blocking, and reports the far side gone as a tty
 // does; SetFormat and SetModemControl may do nothing where the device has no such thing.
 //
+// The backend table of the platform (PlatformOps::OpenLine, platform/platform.h) names the
+// opener that gives each COM port its Line, the first time the program touches that UART; an
+// opener that wants a layer opens the backend's Line and hands back the layer over it.
+//
 // A layer (a telnet protocol, a character encoding) is a Line over a Line: its table takes the
 // UART's calls, transforms the bytes and calls the lower Line's operations. Transmit returns how
 // many of the UART's bytes the layer took, so a layer that turns one byte into several keeps

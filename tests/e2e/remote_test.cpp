@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "tests/support/line_pty.h"
@@ -40,6 +44,17 @@ class RemoteCaller : public testing::Test {
     EXPECT_EQ(end->Code, 0) << console_->ErrorOutput();
     EXPECT_TRUE(SameSettings(console_->Settings(), console_->SettingsBefore()));
     if (lineStillThere) ExpectLineRestored();
+  }
+
+  // The carrier-loss entry for JANE DOE stands in the log, once.
+  void ExpectCarrierLossLogged() {
+    std::ifstream in(directory_.Path() / "tolvex.log", std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    std::string text = log.str();
+    EXPECT_EQ(text.find("  Tolvex On-Line Game error checking   \r\n"), 0u) << text;
+    EXPECT_NE(text.find("\r\n           by JANE DOE\r\n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
   }
 
   void ExpectLineRestored() {
@@ -89,6 +104,7 @@ TEST_F(RemoteCaller, SeesTheBoardAndPlaysAWholeGameFromTheFarEnd) {
   // The caller hangs up at the end: the door ends the designed way.
   line_->HangUp();
   ExpectDoorEndsWell(false);
+  ExpectCarrierLossLogged();
 }
 
 TEST_F(RemoteCaller, QuitsFromTheMenuAndTheLineIsPutBack) {
@@ -98,6 +114,7 @@ TEST_F(RemoteCaller, QuitsFromTheMenuAndTheLineIsPutBack) {
   ASSERT_TRUE(line_->WaitForText("Would you like to see the High Scores? [Y/N]"));
   line_->Send("n");
   ExpectDoorEndsWell();
+  EXPECT_FALSE(std::filesystem::exists(directory_.Path() / "tolvex.log"));
 }
 
 TEST_F(RemoteCaller, AHangUpEndsTheDoorWithExitCodeZero) {
@@ -105,6 +122,7 @@ TEST_F(RemoteCaller, AHangUpEndsTheDoorWithExitCodeZero) {
   ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
   line_->HangUp();
   ExpectDoorEndsWell(false);
+  ExpectCarrierLossLogged();
 }
 
 // The line is the door's controlling terminal, as when a BBS hands a door its caller's tty: the
@@ -138,6 +156,7 @@ TEST_F(RemoteCaller, AHangUpOfTheControllingTerminalEndsTheDoorWithExitCodeZero)
   }
   EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectCarrierLossLogged();
 }
 
 // The sysop breaks in: Alt-C on the door's own terminal opens the chat on both screens, each

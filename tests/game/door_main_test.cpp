@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -325,6 +326,28 @@ TEST_F(DoorMainTest, RemoteCallersTerminalKeysDoNotChooseFromTheMenu) {
   // The status bar stays the sysop's.
   EXPECT_EQ(ConsoleScreen().RowText(24, 4, 17), "Current Player");
   EXPECT_EQ(caller.RowText(24, 4, 17), std::string(14, ' '));
+}
+
+// Line noise of every byte value, bursts of escape sequences among it, then the carrier drops:
+// the door neither hangs nor breaks, and ends the designed way.
+TEST_F(DoorMainTest, LineNoiseNeitherHangsNorBreaksTheDoor) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    StartSimulation(1994, 3, 5, 14, 5, 0);
+    WriteNode("1", "1", "60", "2400 BAUD,N,8,1");
+    AttachSimLine(1);
+    std::mt19937 random(seed);
+    for (int burst = 0; burst < 40; ++burst) {
+      std::string noise;
+      for (int i = 0; i < 500; ++i) noise += static_cast<char>(random() & 0xFF);
+      noise +=
+          "\x1b[\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20A\x1bO\x1b\x1b[99999999999~";
+      SimLineSendAfter(250, noise);
+    }
+    SetSimCarrier(false, 20 * 1000);
+    auto end = RunWith({"1"});
+    ASSERT_TRUE(end.has_value()) << seed;
+    EXPECT_EQ(*end, 0) << seed;
+  }
 }
 
 TEST_F(DoorMainTest, UserInfoCentresTheNameAndRightAlignsTheScore) {
