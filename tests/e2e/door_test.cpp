@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -393,6 +395,22 @@ TEST_F(DoorInTerminal, AnUnreadPipeOnStdoutDoesNotKeepASignalFromEndingTheDoor) 
 }
 
 // Keys typed while the door starts are the door's first keys, not thrown away.
+// A bulletin path that cannot be written ends the door at the farewell with the error number,
+// the report on the sysop's screen, and the terminal put back.
+TEST_F(DoorInTerminal, ABulletinThatCannotBeWrittenEndsWithItsErrorNumber) {
+  WriteLocalCaller();
+  directory_.WriteFile("tolvex1.cfg",
+                       ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
+                                             "missing\\folder\\tolvex.ans", "DaDave.asc"}));
+  PtySession& door = Start({"1"});
+  ASSERT_TRUE(door.WaitForText("(S)tart Game")) << Shown().Dump();
+  door.Send("qn");
+  ExpectEnd(ENOENT);
+  EXPECT_TRUE(Shown().Find("Thanks for Playing")) << Shown().Dump();
+  EXPECT_TRUE(Shown().Find("missing/folder/tolvex.ans")) << Shown().Dump();
+  EXPECT_FALSE(std::filesystem::exists(directory_.Path() / "DaDave.asc"));
+}
+
 TEST_F(DoorInTerminal, KeysTypedAheadAreKept) {
   WriteLocalCaller();
   Start({"1"}, 25, "qn");
