@@ -112,8 +112,9 @@ void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
 
 // The roll-over: the leader of the month that ended becomes the champion, and the new month
 // starts with the caller alone. The champion is written first, so that a crash between the two
-// rewrites leaves the old table, whose next admission crowns the same leader again.
-void RollMonthOver(const PlayerRecord& leader) {
+// rewrites leaves the old table, whose next admission crowns the same leader again. The leader
+// is a copy: the table it came from is replaced here.
+void RollMonthOver(PlayerRecord leader) {
   std::string score = std::to_string(ScoreOf(leader));
   FormatThousands(score);
   ReplaceOrStop(ChampionFileName, HarmlessText(leader.Name) + "\r\n" + score + "\r\n");
