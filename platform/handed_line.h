@@ -1,0 +1,24 @@
+// Lines that a BBS hands the door itself: the caller on the door's own standard input and
+// output (a pty in its cooked defaults, a socket, two pipes) or on an inherited socket. They
+// stand behind the emulated UART as the tty does, with no modem lines: a carrier while the far
+// side is there, CTS while the descriptor takes bytes. End of file, EIO, ECONNRESET, EPIPE and
+// POLLHUP are the far side gone, and so is the host's SIGHUP, since a pty the host keeps open
+// may say nothing else.
+#pragma once
+
+#include "platform/serial_line.h"
+
+// The caller on standard input and output. A terminal among them is put in raw 8-bit mode and
+// given back as it was found when the line closes.
+bool OpenStandardIoLine(Line& line);
+// The caller on the socket with this descriptor; false when it is no open socket.
+bool OpenSocketLine(int descriptor, Line& line);
+// The caller reading from one descriptor and written to on another, as the two above do.
+bool OpenDescriptorLine(int input, int output, Line& line);
+
+// Whether the descriptor is an open socket, or an open terminal.
+bool DescriptorIsSocket(int descriptor);
+bool DescriptorIsTerminal(int descriptor);
+
+// The host sent SIGHUP: every handed-over line has lost its caller for good.
+void HangUpHandedLines();

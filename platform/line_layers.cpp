@@ -1,0 +1,141 @@
+// The line layers: one table over a lower line, with the telnet filter or the UTF-8 forms as
+// the transform, and a queue of transformed bytes that the lower line has not taken.
+#include "platform/line_layers.h"
+
+#include <poll.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/telnet_filter.h"
+#include "platform/utf8.h"
+
+namespace {
+
+// The final flush of a closing layer waits at most this long for the line below.
+constexpr int CloseFlushMs = 500;
+constexpr int CloseFlushStepMs = 10;
+
+enum class LayerKind { Telnet, Utf8 };
+
+struct LayerLine {
+  LayerKind Kind;
+  Line Lower;            // the line the layer stands on
+  std::string Waiting;   // transformed bytes the lower line has not taken yet
+  bool Gone = false;     // the lower line reported its far side gone
+  TelnetFilter Telnet;   // with LayerKind::Telnet
+  Utf8LineDecoder Utf8;  // with LayerKind::Utf8
+};
+
+LayerLine& Of(void* state) {
+  return *static_cast<LayerLine*>(state);
+}
+
+std::string Encode(LayerLine& layer, std::string_view bytes) {
+  return layer.Kind == LayerKind::Telnet ? TelnetFilter::Escape(bytes) : EncodeLineUtf8(bytes);
+}
+
+// Neither transform makes more bytes than it takes, so a decoded read fits its buffer.
+std::string Decode(LayerLine& layer, std::string_view bytes) {
+  if (layer.Kind == LayerKind::Utf8) return layer.Utf8.Decode(bytes);
+  std::string data = layer.Telnet.Receive(bytes);
+  layer.Waiting += layer.Telnet.TakeReplies();
+  return data;
+}
+
+// Offers the waiting bytes to the lower line; false once its far side is gone.
+bool Flush(LayerLine& layer) {
+  while (!layer.Gone && !layer.Waiting.empty()) {
+    ssize_t taken = layer.Lower.Ops->Transmit(
+        layer.Lower.State, reinterpret_cast<const std::uint8_t*>(layer.Waiting.data()),
+        layer.Waiting.size());
+    if (taken == LineGone) layer.Gone = true;
+    if (taken <= 0) break;
+    layer.Waiting.erase(0, static_cast<std::size_t>(taken));
+  }
+  return !layer.Gone;
+}
+
+ssize_t LayerReceive(void* state, std::uint8_t* buffer, std::size_t size) {
+  LayerLine& layer = Of(state);
+  if (!Flush(layer)) return LineGone;
+  std::string raw(size, '\0');
+  ssize_t count = layer.Lower.Ops->Receive(layer.Lower.State,
+                                           reinterpret_cast<std::uint8_t*>(raw.data()), size);
+  if (count == LineGone) {
+    layer.Gone = true;
+    return LineGone;
+  }
+  if (count <= 0) return 0;
+  std::string data = Decode(layer, std::string_view(raw.data(), static_cast<std::size_t>(count)));
+  data.copy(reinterpret_cast<char*>(buffer), data.size());
+  Flush(layer);
+  return static_cast<ssize_t>(data.size());
+}
+
+ssize_t LayerTransmit(void* state, const std::uint8_t* bytes, std::size_t size) {
+  LayerLine& layer = Of(state);
+  if (!Flush(layer)) return LineGone;
+  // The UART's bytes are taken only when nothing waits, so that the queue stays as short as one
+  // offer transformed.
+  if (!layer.Waiting.empty()) return 0;
+  layer.Waiting = Encode(layer, std::string_view(reinterpret_cast<const char*>(bytes), size));
+  return Flush(layer) ? static_cast<ssize_t>(size) : LineGone;
+}
+
+void LayerSetFormat(void* state, unsigned divisor, std::uint8_t lineControl) {
+  LayerLine& layer = Of(state);
+  layer.Lower.Ops->SetFormat(layer.Lower.State, divisor, lineControl);
+}
+
+void LayerSetModemControl(void* state, bool dataTerminalReady, bool requestToSend) {
+  LayerLine& layer = Of(state);
+  layer.Lower.Ops->SetModemControl(layer.Lower.State, dataTerminalReady, requestToSend);
+}
+
+LineStatus LayerReadStatus(void* state) {
+  LayerLine& layer = Of(state);
+  // Sampled at every service of the line: answers queued with nothing to send go out here.
+  if (!Flush(layer)) return LineStatus();
+  LineStatus status = layer.Lower.Ops->ReadStatus(layer.Lower.State);
+  status.ClearToSend = status.ClearToSend && layer.Waiting.empty();
+  return status;
+}
+
+int LayerAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool wantOutput,
+                  int* timeoutMs) {
+  LayerLine& layer = Of(state);
+  return layer.Lower.Ops->AddWaits(layer.Lower.State, entries, max, wantInput,
+                                   wantOutput || !layer.Waiting.empty(), timeoutMs);
+}
+
+void LayerClose(void* state) {
+  LayerLine* layer = static_cast<LayerLine*>(state);
+  for (int waited = 0; Flush(*layer) && !layer->Waiting.empty() && waited < CloseFlushMs;
+       waited += CloseFlushStepMs) {
+    poll(nullptr, 0, CloseFlushStepMs);
+  }
+  layer->Lower.Ops->Close(layer->Lower.State);
+  delete layer;
+}
+
+constexpr LineOps LayerOps = {LayerReceive,    LayerTransmit, LayerSetFormat, LayerSetModemControl,
+                              LayerReadStatus, LayerAddWaits, LayerClose};
+
+LayerLine& Wrap(Line& line, LayerKind kind) {
+  auto* layer = new LayerLine{kind, line, {}, false, {}, {}};
+  line.Ops = &LayerOps;
+  line.State = layer;
+  return *layer;
+}
+
+}  // namespace
+
+void AddTelnetLayer(Line& line) {
+  LayerLine& layer = Wrap(line, LayerKind::Telnet);
+  layer.Waiting = layer.Telnet.Open();
+}
+
+void AddUtf8Layer(Line& line) {
+  Wrap(line, LayerKind::Utf8);
+}
