@@ -2,7 +2,11 @@
 // the caller is.
 #include "comm/door_options.h"
 
+#include <unistd.h>
+
 #include <string_view>
+
+#include "platform/handed_line.h"
 
 DoorOptionFields DoorOptions;
 
@@ -36,6 +40,11 @@ std::optional<std::string> ReadDoorOptions(int argc, const char* const* argv) {
       }
       std::optional<int> descriptor = value ? DescriptorNumber(value) : std::nullopt;
       if (!descriptor) return "Option --socket needs the number of the caller's socket.";
+      const std::string number = std::to_string(*descriptor);
+      if (*descriptor <= STDERR_FILENO)
+        return "Option --socket " + number + " names standard input or output: use --stdio.";
+      if (!DescriptorIsSocket(*descriptor))
+        return "Option --socket " + number + ": no socket is open on descriptor " + number + ".";
       DoorOptions.Line = LineKind::Socket;
       DoorOptions.SocketDescriptor = *descriptor;
       ++i;

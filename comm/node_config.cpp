@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "comm/caller_line.h"
 #include "comm/com_port.h"
 #include "comm/door_options.h"
 #include "door/drop_file.h"
@@ -86,7 +87,11 @@ void LoadNodeConfig() {
   if (!LocalMode) {
     // The result is not examined: a port that did not open shows no carrier, and the first
     // output to the caller ends the visit through the carrier-loss log.
-    if (std::uint16_t port = ChoosePort(NodeConfig.PortName)) {
+    std::uint16_t port = ChoosePort(NodeConfig.PortName);
+    // A line that the BBS handed over stands behind the node's port, or behind COM1 when the
+    // node names none.
+    if (port == 0 && CallerLineHandedOver()) port = 1;
+    if (port != 0) {
       std::uint16_t result = 0;
       ComOpen(port, result);
     }

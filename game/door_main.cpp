@@ -157,10 +157,6 @@ void RunDoor(int argc, char** argv) {
                       0);
   if (std::optional<std::string> mistake = ReadDoorOptions(argc, argv))
     RefuseCommandLine(*mistake, BadOptionExitCode);
-  // The lines that a BBS hands over itself are not in place yet: better refused than ignored.
-  if (DoorOptions.Line != LineKind::Configured || DoorOptions.Telnet || DoorOptions.Utf8)
-    RefuseCommandLine("Options --stdio, --socket, --telnet and --utf8 are not in this version.",
-                      BadOptionExitCode);
   LoadNodeConfig();
   ComputeEndMinute();
   AdmitPlayer();

@@ -1,9 +1,17 @@
-// The door program: the BBS starts it with the node number as its only argument.
+// The door program: the BBS starts it with the node number as its first argument, and the
+// options that say where the caller is.
+#include "comm/caller_line.h"
+#include "comm/door_options.h"
 #include "game/door_main.h"
 #include "platform/platform.h"
 #include "platform/terminal_backend.h"
 
 int main(int argc, char** argv) {
-  InstallTerminalPlatform();
+  // Read before anything is drawn: on standard input and output the caller is, not the sysop.
+  // A mistake in them is told once the platform is in place.
+  ReadDoorOptions(argc, argv);
+  InstallTerminalPlatform(OpenCallerLine, DoorOptions.Line == LineKind::StandardIo
+                                              ? ConsolePlace::Nowhere
+                                              : ConsolePlace::Terminal);
   return RunProgram([&] { RunDoor(argc, argv); });
 }

@@ -23,6 +23,8 @@ struct FoundDescriptor {
 
 // The host's hang-ups so far, counted from the platform's signal handling.
 int HostHangUps = 0;
+// Handed-over lines open now.
+int OpenLines = 0;
 
 struct HandedLine {
   FoundDescriptor Input;
@@ -123,6 +125,7 @@ void HandedClose(void* state) {
   GiveBack(line->Input);
   if (line->Output.Number != line->Input.Number) GiveBack(line->Output);
   delete line;
+  --OpenLines;
 }
 
 constexpr LineOps HandedOps = {
@@ -177,6 +180,7 @@ bool OpenDescriptorLine(int input, int output, Line& line) {
   }
   if (output == input) handed->Output = handed->Input;
   handed->HangUpsAtOpen = HostHangUps;
+  ++OpenLines;
   line.Ops = &HandedOps;
   line.State = handed;
   return true;
@@ -199,6 +203,7 @@ bool DescriptorIsTerminal(int descriptor) {
   return descriptor >= 0 && isatty(descriptor);
 }
 
-void HangUpHandedLines() {
+bool HangUpHandedLines() {
   ++HostHangUps;
+  return OpenLines > 0;
 }

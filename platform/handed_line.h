@@ -20,5 +20,6 @@ bool OpenDescriptorLine(int input, int output, Line& line);
 bool DescriptorIsSocket(int descriptor);
 bool DescriptorIsTerminal(int descriptor);
 
-// The host sent SIGHUP: every handed-over line has lost its caller for good.
-void HangUpHandedLines();
+// The host sent SIGHUP: every handed-over line open has lost its caller for good, and shows no
+// carrier from now on. Whether one was open, so that the signal was the caller's hang-up.
+bool HangUpHandedLines();

@@ -26,11 +26,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/handed_line.h"
 #include "platform/key_decoder.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/terminal_renderer.h"
-#include "platform/tty_line.h"
 
 namespace {
 
@@ -70,6 +70,7 @@ struct TerminalState {
   int SavedOutputFlags = -1;          // stdout's file status flags as found; -1 when untouched
   std::string ConsolePending;         // bytes for the console that it has not taken yet
   bool ConsoleBehind = false;         // the picture changed since the last frame was queued
+  bool ConsoleShown = true;           // false: stdin and stdout are the caller's, untouched
   std::int64_t SequenceDeadline = 0;  // when a begun key sequence ends as it stands (monotonic)
   bool SignalActedOn = false;  // ended for a signal once; again would cut the exit chain short
   TerminalRenderer Renderer;   // what the terminal shows (or will, once it has the pending bytes)
@@ -305,6 +306,7 @@ void AskFor80By25() {
 }
 
 void TakeTerminal() {
+  if (!Terminal.ConsoleShown) return;
   if (Terminal.SavedOutputFlags >= 0)
     fcntl(OutputDescriptor, F_SETFL, Terminal.SavedOutputFlags | O_NONBLOCK);
   TakeKeyboard();
@@ -417,6 +419,9 @@ void ActOnSignals() {
   // A hang-up of the caller's line that is also the door's controlling terminal is the
   // carrier lost, which the door notices and logs; the SIGHUP that came with it is no end.
   if (PendingSignal == SIGHUP && SerialLineHungUp()) PendingSignal = 0;
+  // A host that hands the door its caller sends SIGHUP when the caller hangs up, and may keep
+  // the line open: the carrier is lost, and the door ends the way it does for that.
+  if (PendingSignal == SIGHUP && HangUpHandedLines()) PendingSignal = 0;
   if (PendingSignal != 0 && !Terminal.SignalActedOn) {
     Terminal.SignalActedOn = true;
     EndProgram(128 + PendingSignal);
@@ -654,7 +659,7 @@ void InstallCrashHandlers() {
 
 }  // namespace
 
-void InstallTerminalPlatform() {
+void InstallTerminalPlatform(LineOpener openLine, ConsolePlace console) {
   PlatformOps ops{};
   ops.ConsoleOutput = TerminalConsoleOutput;
   ops.PresentConsole = TerminalPresentConsole;
@@ -666,7 +671,7 @@ void InstallTerminalPlatform() {
   ops.ReadDate = TerminalReadDate;
   ops.Delay = TerminalDelay;
   ops.Halt = TerminalHalt;
-  ops.OpenLine = OpenTtyLine;
+  ops.OpenLine = openLine;
   ops.KeyboardAnswers = TerminalKeyboardAnswers;
   ops.ReadInputByte = TerminalReadInputByte;
   ops.WriteStandardOutput = TerminalWriteStandardOutput;
@@ -677,9 +682,19 @@ void InstallTerminalPlatform() {
   OpenSignalPipe();
   if (firstInstall) InstallCrashHandlers();
   InstallSignalHandlers();
-  CaptureTerminal();
-  Terminal.VirtualConsole = ioctl(OutputDescriptor, KIOCSOUND, 0) == 0;
-  TakeTerminal();
+  Terminal.ConsoleShown = console == ConsolePlace::Terminal;
+  if (Terminal.ConsoleShown) {
+    CaptureTerminal();
+    Terminal.VirtualConsole = ioctl(OutputDescriptor, KIOCSOUND, 0) == 0;
+    TakeTerminal();
+  } else {
+    // Some hosts show the door's standard error to the caller as well.
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+      dup2(nowhere, STDERR_FILENO);
+      close(nowhere);
+    }
+  }
   Terminal.Installed = true;
 
   // The bottom of the exit chain: it runs last and reinstates nothing. Should the chain be

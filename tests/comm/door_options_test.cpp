@@ -1,6 +1,10 @@
 // The door's options as a BBS's command line gives them: each option and its value, any order,
-// and the one-line refusal of the first option that is unknown or malformed.
+// and the one-line refusal of the first option that is unknown or malformed, a socket that is
+// not open among them.
 #include "comm/door_options.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +12,26 @@
 #include <vector>
 
 namespace {
+
+// A socket open in the test program under a known number, as a host leaves one to the door;
+// and a pipe, which is no socket.
+class Descriptors : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets_), 0);
+    ASSERT_EQ(pipe(pipe_), 0);
+    socket_ = std::to_string(sockets_[0]);
+    notSocket_ = std::to_string(pipe_[0]);
+  }
+  void TearDown() override {
+    for (int descriptor : {sockets_[0], sockets_[1], pipe_[0], pipe_[1]}) close(descriptor);
+  }
+
+  int sockets_[2] = {-1, -1};
+  int pipe_[2] = {-1, -1};
+  std::string socket_;
+  std::string notSocket_;
+};
 
 // Reads the options of a command line whose first argument is the node.
 std::optional<std::string> Read(std::vector<std::string> options) {
@@ -23,12 +47,12 @@ std::string Describe(const DoorOptionFields& options) {
          (options.Utf8 ? " utf8" : "") + " drop [" + options.DropFilePath.value_or("-") + "]";
 }
 
-TEST(DoorOptions, ReadsEachOptionInAnyOrder) {
+TEST_F(Descriptors, ReadsEachOptionInAnyOrder) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "configured fd -1 drop [-]"},
       {{"--stdio"}, "stdio fd -1 drop [-]"},
-      {{"--socket", "5"}, "socket fd 5 drop [-]"},
-      {{"--telnet", "--socket", "017"}, "socket fd 17 telnet drop [-]"},
+      {{"--socket", socket_}, "socket fd " + socket_ + " drop [-]"},
+      {{"--telnet", "--socket", "0" + socket_}, "socket fd " + socket_ + " telnet drop [-]"},
       {{"--stdio", "--telnet", "--utf8"}, "stdio fd -1 telnet utf8 drop [-]"},
       {{"--drop", "/bbs/node1/DOOR32.SYS", "--stdio"}, "stdio fd -1 drop [/bbs/node1/DOOR32.SYS]"},
       // The path is the next argument, whatever it looks like.
@@ -44,7 +68,7 @@ TEST(DoorOptions, ReadsEachOptionInAnyOrder) {
   EXPECT_EQ(DoorOptions.DropFilePath, longPath);
 }
 
-TEST(DoorOptions, RefusesTheFirstOptionThatIsWrong) {
+TEST_F(Descriptors, RefusesTheFirstOptionThatIsWrong) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--bogus"}, "Unknown option on the command line: --bogus"},
       {{"stdio"}, "Unknown option on the command line: stdio"},
@@ -57,8 +81,13 @@ TEST(DoorOptions, RefusesTheFirstOptionThatIsWrong) {
       {{"--socket", ""}, "Option --socket needs the number of the caller's socket."},
       {{"--socket", "99999999999"}, "Option --socket needs the number of the caller's socket."},
       {{"--socket", "--telnet"}, "Option --socket needs the number of the caller's socket."},
-      {{"--stdio", "--socket", "4"}, "Give one line only: --stdio or --socket N."},
-      {{"--socket", "4", "--socket", "5"}, "Give one line only: --stdio or --socket N."},
+      {{"--socket", "0"}, "Option --socket 0 names standard input or output: use --stdio."},
+      {{"--socket", "2"}, "Option --socket 2 names standard input or output: use --stdio."},
+      {{"--socket", notSocket_},
+       "Option --socket " + notSocket_ + ": no socket is open on descriptor " + notSocket_ + "."},
+      {{"--socket", "999999"}, "Option --socket 999999: no socket is open on descriptor 999999."},
+      {{"--stdio", "--socket", socket_}, "Give one line only: --stdio or --socket N."},
+      {{"--socket", socket_, "--socket", socket_}, "Give one line only: --stdio or --socket N."},
       {{"--drop"}, "Option --drop needs the drop file's path."},
       {{"--drop", ""}, "Option --drop needs the drop file's path."},
       {{"--drop", "a", "--drop", "b"}, "Option --drop is given twice."},

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 
+#include "comm/door_options.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "platform/platform.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -184,6 +186,36 @@ TEST_F(NodeConfigTest, ALocalSpeedSetsLocalMode) {
     dir_.WriteFile("dorinfo1.def", Dorinfo(speed));
     Load();
     EXPECT_EQ(LocalMode, local) << speed;
+  }
+}
+
+TEST_F(NodeConfigTest, ALineTheCommandLineNamesIsTheCallersWhateverTheDropFileSays) {
+  struct Case {
+    const char* Name;
+    LineKind Line;
+    std::string PortLine;
+    bool Local;
+    bool Opened;  // a port was opened for the caller
+  };
+  const Case cases[] = {
+      {"no option, a local caller", LineKind::Configured, "COM1", true, false},
+      {"standard I/O, on the node's port", LineKind::StandardIo, "COM1", false, true},
+      {"standard I/O, a node that names no port", LineKind::StandardIo, "NONE", false, true},
+      {"no option, a node that names no port", LineKind::Configured, "NONE", true, false},
+  };
+  for (const Case& c : cases) {
+    ResetDoorState();
+    StartSimulation();
+    InitOutput();
+    NodeText = "1";
+    AttachSimLine(1);
+    DoorOptions.Line = c.Line;
+    // Hosts write comm type 0 for a caller they hand over on standard input and output.
+    dir_.WriteFile("tolvex1.cfg", c.PortLine + "\r\nNO\r\n8 door32.sys\r\n");
+    dir_.WriteFile("door32.sys", "0\n-1\n38400\nBBS\n1\nJohn Doe\nJOHN\n10\n30\n1\n1\n");
+    Load();
+    EXPECT_EQ(LocalMode, c.Local) << c.Name;
+    EXPECT_EQ(SimLineOpened(), c.Opened) << c.Name;
   }
 }
 

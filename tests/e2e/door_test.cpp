@@ -125,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The node is told first: it is the first argument.
         RefusalCase{{"0", "--bogus"}, InvalidNodeMessage, 0},
         RefusalCase{{"1", "--sockets", "5"}, "Unknown option on the command line: --sockets", 2},
-        RefusalCase{{"1", "--drop"}, "Option --drop needs the drop file's path.", 2}));
+        RefusalCase{{"1", "--drop"}, "Option --drop needs the drop file's path.", 2},
+        RefusalCase{{"1", "--socket", "999"},
+                    "Option --socket 999: no socket is open on descriptor 999.",
+                    2}));
 
 class MissingConfiguration : public DoorInTerminal,
                              public testing::WithParamInterface<std::string> {};

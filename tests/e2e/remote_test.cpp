@@ -18,6 +18,7 @@
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/whole_game.h"
 
 namespace {
 
@@ -82,25 +83,9 @@ TEST_F(RemoteCaller, SeesTheBoardAndPlaysAWholeGameFromTheFarEnd) {
   // A board reaches the line in a few writes, not a write per byte.
   EXPECT_GT(line_->Received().size(), 2000u);
 
-  line_->Send("s");
-  ASSERT_TRUE(line_->WaitForText("Choose 20 numbers")) << console_->Terminal().Dump();
-  for (int turn = 1; turn <= 10; ++turn) {
-    line_->Send(std::to_string(turn) + "\r" + std::to_string(turn + 40) + "\r");
-    ASSERT_TRUE(line_->WaitForText("Count [2 ]")) << "turn " << turn;
-    line_->Send("s");
-    const char* prompt = turn < 10 ? "ready for Next turn." : "Press Enter to Continue...";
-    ASSERT_TRUE(line_->WaitUntil([&](const ScreenModel& screen) {
-      const std::string used = std::to_string(turn) + " ";
-      return ScreenShows(screen, prompt) &&
-             screen.RowText(7, 73, 72 + static_cast<int>(used.size())) == used;
-    })) << "turn "
-        << turn;
-    line_->Send("\r");
-    if (turn < 10) {
-      ASSERT_TRUE(line_->WaitUntil(
-          [](const ScreenModel& screen) { return !ScreenShows(screen, "ready for Next turn."); }));
-    }
-  }
+  EXPECT_TRUE(PlayWholeGame([&](std::string_view keys) { line_->Send(keys); },
+                            [&](const auto& condition) { return line_->WaitUntil(condition); }))
+      << console_->Terminal().Dump();
   // The caller hangs up at the end: the door ends the designed way.
   line_->HangUp();
   ExpectDoorEndsWell(false);

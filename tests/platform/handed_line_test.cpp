@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "tests/support/host_session.h"
+
 namespace {
 
 // A line opened by the test and closed when it ends.
@@ -45,19 +47,31 @@ class OpenLine {
   Line line_;
 };
 
+OpenLine LineOn(int input, int output) {
+  Line line;
+  EXPECT_TRUE(OpenDescriptorLine(input, output, line));
+  return OpenLine(line);
+}
+
+// A pty, closed when the test ends unless the test closed an end itself (-1).
+struct PtyPair {
+  int Master = -1;
+  int Slave = -1;
+  PtyPair() { EXPECT_EQ(openpty(&Master, &Slave, nullptr, nullptr, nullptr), 0); }
+  ~PtyPair() {
+    if (Master >= 0) close(Master);
+    if (Slave >= 0) close(Slave);
+  }
+  void HangUp() {
+    close(Master);
+    Master = -1;
+  }
+};
+
 OpenLine SocketLine(int descriptor) {
   Line line;
   EXPECT_TRUE(OpenSocketLine(descriptor, line));
   return OpenLine(line);
-}
-
-// Reads what has come on a descriptor within a moment.
-std::string ReadSome(int descriptor) {
-  pollfd entry{descriptor, POLLIN, 0};
-  if (poll(&entry, 1, 2000) <= 0) return "";
-  char buffer[4096];
-  ssize_t count = read(descriptor, buffer, sizeof buffer);
-  return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : "";
 }
 
 void WriteAll(int descriptor, std::string_view bytes) {
@@ -118,7 +132,7 @@ TEST(HandedLine, CarriesBytesBothWaysOnASocket) {
 
   std::string board(200, '\xDB');
   EXPECT_EQ(line.Send(board), 200);
-  EXPECT_EQ(ReadSome(pair.Caller), board);
+  EXPECT_EQ(ReadWithin(pair.Caller), board);
   WriteAll(pair.Caller, "s\r\xff");
   EXPECT_EQ(TakeSoon(line), "s\r\xff");
 }
@@ -138,7 +152,7 @@ TEST(HandedLine, AFullSocketTakesNothingAndClearsCtsUntilItDrains) {
   EXPECT_EQ(line.Send("y"), 0);
   EXPECT_FALSE(line.Status().ClearToSend);
   std::size_t drained = 0;
-  while (drained < sent) drained += ReadSome(pair.Caller).size();
+  while (drained < sent) drained += ReadWithin(pair.Caller).size();
   EXPECT_TRUE(line.Status().ClearToSend);
   EXPECT_TRUE(line.Status().Carrier);
 }
@@ -176,9 +190,7 @@ TEST(HandedLine, WritingToAClosedPeerIsTheCarrierLostAndNoSignal) {
   ASSERT_EQ(pipe(pipeEnds), 0);
   Pair input;
   MakeSocketPair(input);
-  Line opened;
-  ASSERT_TRUE(OpenDescriptorLine(input.Door, pipeEnds[1], opened));
-  OpenLine line(opened);
+  OpenLine line = LineOn(input.Door, pipeEnds[1]);
   close(pipeEnds[0]);
   EXPECT_EQ(line.Send("x"), LineGone);
   EXPECT_FALSE(line.Status().Carrier);
@@ -191,11 +203,9 @@ TEST(HandedLine, TwoPipesCarryTheCallerAndAnEndOfFileIsAHangUp) {
   int screen[2];
   ASSERT_EQ(pipe(keys), 0);
   ASSERT_EQ(pipe(screen), 0);
-  Line opened;
-  ASSERT_TRUE(OpenDescriptorLine(keys[0], screen[1], opened));
-  OpenLine line(opened);
+  OpenLine line = LineOn(keys[0], screen[1]);
   EXPECT_EQ(line.Send("board"), 5);
-  EXPECT_EQ(ReadSome(screen[0]), "board");
+  EXPECT_EQ(ReadWithin(screen[0]), "board");
   WriteAll(keys[1], "q");
   EXPECT_EQ(TakeSoon(line), "q");
   close(keys[1]);
@@ -205,21 +215,16 @@ TEST(HandedLine, TwoPipesCarryTheCallerAndAnEndOfFileIsAHangUp) {
 }
 
 TEST(HandedLine, ACookedPtyIsMadeRawAndGivenBackAsFound) {
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  PtyPair pty;
+  const int master = pty.Master;
+  const int slave = pty.Slave;
+  SetCookedDefaults(slave);
   termios cooked{};
   tcgetattr(slave, &cooked);
-  cooked.c_iflag |= ISTRIP | ICRNL;
-  cooked.c_oflag |= OPOST | ONLCR;
-  cooked.c_lflag |= ECHO | ICANON | ISIG;
-  tcsetattr(slave, TCSANOW, &cooked);
   const int flags = fcntl(slave, F_GETFL);
 
-  Line opened;
-  ASSERT_TRUE(OpenDescriptorLine(slave, slave, opened));
   {
-    OpenLine line(opened);
+    OpenLine line = LineOn(slave, slave);
     termios raw{};
     tcgetattr(slave, &raw);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
@@ -231,7 +236,7 @@ TEST(HandedLine, ACookedPtyIsMadeRawAndGivenBackAsFound) {
     WriteAll(master, "\r\x03\xe9");
     EXPECT_EQ(TakeSoon(line), "\r\x03\xe9");
     EXPECT_EQ(line.Send("\n\xc4"), 2);
-    EXPECT_EQ(ReadSome(master), "\n\xc4");
+    EXPECT_EQ(ReadWithin(master), "\n\xc4");
   }
   termios after{};
   tcgetattr(slave, &after);
@@ -240,46 +245,33 @@ TEST(HandedLine, ACookedPtyIsMadeRawAndGivenBackAsFound) {
   EXPECT_EQ(after.c_lflag, cooked.c_lflag);
   EXPECT_EQ(after.c_cflag, cooked.c_cflag);
   EXPECT_EQ(fcntl(slave, F_GETFL), flags);
-  close(master);
-  close(slave);
 }
 
 TEST(HandedLine, APtyWhoseHostHungUpIsTheCarrierLost) {
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  Line opened;
-  ASSERT_TRUE(OpenDescriptorLine(slave, slave, opened));
-  OpenLine line(opened);
-  close(master);
+  PtyPair pty;
+  OpenLine line = LineOn(pty.Slave, pty.Slave);
+  pty.HangUp();
   EXPECT_FALSE(line.Status().Carrier);
   EXPECT_EQ(line.Take(), std::nullopt);
-  line.Close();
-  close(slave);
 }
 
 TEST(HandedLine, TheHostsSighupEndsAPtyThatStaysOpen) {
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  Line opened;
-  ASSERT_TRUE(OpenDescriptorLine(slave, slave, opened));
-  OpenLine line(opened);
-  EXPECT_TRUE(line.Status().Carrier);
-  HangUpHandedLines();
-  EXPECT_FALSE(line.Status().Carrier);
-  EXPECT_EQ(line.Take(), std::nullopt);
-  EXPECT_EQ(line.Send("x"), LineGone);
-  line.Close();
-
-  // A line opened after that hang-up has a caller of its own.
-  Line next;
-  ASSERT_TRUE(OpenDescriptorLine(slave, slave, next));
-  OpenLine again(next);
-  EXPECT_TRUE(again.Status().Carrier);
-  again.Close();
-  close(master);
-  close(slave);
+  PtyPair pty;
+  {
+    OpenLine line = LineOn(pty.Slave, pty.Slave);
+    EXPECT_TRUE(line.Status().Carrier);
+    EXPECT_TRUE(HangUpHandedLines());
+    EXPECT_FALSE(line.Status().Carrier);
+    EXPECT_EQ(line.Take(), std::nullopt);
+    EXPECT_EQ(line.Send("x"), LineGone);
+  }
+  {
+    // A line opened after that hang-up has a caller of its own.
+    OpenLine again = LineOn(pty.Slave, pty.Slave);
+    EXPECT_TRUE(again.Status().Carrier);
+  }
+  // With no handed-over line open, a SIGHUP is no caller's.
+  EXPECT_FALSE(HangUpHandedLines());
 }
 
 TEST(HandedLine, OnlyAnOpenSocketIsTakenAsOne) {

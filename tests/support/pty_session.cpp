@@ -70,6 +70,14 @@ std::optional<ProgramEnd> ReapUntil(pid_t pid, std::int64_t deadline) {
 
 }  // namespace
 
+std::int64_t TestClockMs() {
+  return NowMs();
+}
+
+std::optional<ProgramEnd> WaitForProcess(pid_t pid, int timeoutMs) {
+  return ReapUntil(pid, NowMs() + timeoutMs);
+}
+
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments,
                        const std::filesystem::path& directory, int rows, int columns,
                        std::string_view typedAhead) {

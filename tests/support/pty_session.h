@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,6 +25,11 @@ struct ProgramEnd {
 
 // Generous, so that a loaded machine does not fail a test; a passing test never waits it out.
 inline constexpr int PtyTimeoutMs = 15000;
+
+// The monotonic clock of the tests' waits, in milliseconds.
+std::int64_t TestClockMs();
+// Waits for a child of the test to end: how it ended, or nothing when the timeout passes first.
+std::optional<ProgramEnd> WaitForProcess(pid_t pid, int timeoutMs = PtyTimeoutMs);
 
 class PtySession {
  public:

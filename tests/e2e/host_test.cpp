@@ -1,0 +1,310 @@
+// The real door as today's BBS hosts start it, each host's way recreated here: the caller on a
+// cooked pty as standard input, output and error; the host's SIGHUP on a pty it keeps open, and
+// the host's SIGTERM five seconds later; a pty the host closes; two pipes; a socket that simply
+// closes; a proxied raw socket; a real telnet client through the socat recipe and through a
+// small host that writes DOOR32.SYS and hands the door the socket.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/support/host_session.h"
+#include "tests/support/line_pty.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/whole_game.h"
+
+namespace {
+
+const std::string Door = TOLVEX_BINARY;
+const std::string MenuLine = "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit";
+const std::string HighScoreQuestion = "Would you like to see the High Scores? [Y/N]";
+// How long a host waits after SIGHUP before it sends SIGTERM.
+constexpr int HostPatienceMs = 5000;
+
+class HostedDoor : public testing::Test {
+ protected:
+  void SetUp() override {
+    node_.WriteFile("tolvex1.cfg", ScratchDir::DosLines(
+                                       {"COM1", "NO", "8 door32.sys", "DaDave.ans", "DaDave.asc"}));
+    // A socket door's file; without a line option, its handle (-1) is no line at all.
+    WriteDoor32("-1");
+  }
+
+  void WriteDoor32(const std::string& handle) {
+    node_.WriteFile("door32.sys",
+                    "2\n" + handle + "\n38400\nTest BBS\n7\nJane Doe\nJANE DOE\n50\n60\n1\n1\n");
+  }
+
+  // The bytes a remote caller on the node's COM1 gets up to the menu: what every other line
+  // must carry byte for byte.
+  std::string ComPortBytes() {
+    ScratchDir node;
+    node.WriteFile("tolvex1.cfg", ScratchDir::DosLines(
+                                      {"COM1", "NO", "8 door32.sys", "DaDave.ans", "DaDave.asc"}));
+    node.WriteFile("door32.sys", "2\n-1\n38400\nTest BBS\n7\nJane Doe\nJANE DOE\n50\n60\n1\n1\n");
+    LinePty line(node.Path());
+    PtySession console(Door, {"1"}, node.Path());
+    EXPECT_TRUE(line.WaitForText(MenuLine)) << console.Terminal().Dump();
+    line.ReadFor(300);
+    line.HangUp();
+    EXPECT_TRUE(console.WaitForEnd());
+    return line.Received();
+  }
+
+  // A pty as a host's forkpty leaves it: cooked, with ISTRIP, and the door's controlling
+  // terminal; standard input, output and error all on it.
+  pid_t StartOnCookedPty() {
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    SetCookedDefaults(slave_);
+    tcgetattr(slave_, &cooked_);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    DoorLaunch launch{Door, {"1", "--stdio"}, node_.Path(), slave_, slave_, slave_, {}, slave_};
+    pid_ = LaunchDoor(launch);
+    caller_.emplace(master_);
+    return pid_;
+  }
+
+  // The door's end: exit code 0 in time, a pty given back as the host handed it over.
+  void ExpectEndsWithZero(int timeoutMs = PtyTimeoutMs) {
+    std::optional<ProgramEnd> end = WaitForProcess(pid_, timeoutMs);
+    if (!end) {
+      kill(pid_, SIGKILL);
+      WaitForProcess(pid_);
+    }
+    pid_ = -1;
+    ASSERT_TRUE(end) << "the door did not end\n" << caller_->Dump();
+    EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
+    EXPECT_EQ(end->Code, 0);
+    if (slave_ >= 0) {
+      termios after{};
+      tcgetattr(slave_, &after);
+      EXPECT_TRUE(SameSettings(after, cooked_)) << "the pty was not given back as found";
+    }
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      WaitForProcess(pid_);
+    }
+    caller_.reset();
+    if (slave_ >= 0) close(slave_);
+  }
+
+  ScratchDir node_;
+  int master_ = -1;
+  int slave_ = -1;
+  termios cooked_{};
+  pid_t pid_ = -1;
+  std::optional<CallerEnd> caller_;
+};
+
+TEST_F(HostedDoor, ACookedPtyOnStandardIoGetsTheGameAsOverTheComPort) {
+  const std::string com = ComPortBytes();
+  ASSERT_GT(com.size(), 2000u);
+  StartOnCookedPty();
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->ReadFor(300);
+  // Nothing of the sysop's console (no window request, no status bar) and nothing of standard
+  // error came with the game, and no byte was changed on the way.
+  EXPECT_EQ(caller_->Received().size(), com.size());
+  EXPECT_TRUE(caller_->Received() == com) << "the bytes differ from those over the COM port";
+
+  // A key without Enter reaches the door, and is not echoed by the pty.
+  caller_->Send("q");
+  ASSERT_TRUE(caller_->WaitForText(HighScoreQuestion)) << caller_->Dump();
+  caller_->Send("n");
+  ExpectEndsWithZero();
+}
+
+TEST_F(HostedDoor, TheHostsSighupOnAPtyThatStaysOpenEndsTheDoorBeforeItsSigterm) {
+  StartOnCookedPty();
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->Send("s");
+  ASSERT_TRUE(caller_->WaitForText("Choose 20 numbers")) << caller_->Dump();
+  kill(pid_, SIGHUP);
+  std::optional<ProgramEnd> end = WaitForProcess(pid_, HostPatienceMs);
+  if (!end) {
+    kill(pid_, SIGTERM);
+    end = WaitForProcess(pid_);
+    pid_ = -1;
+    FAIL() << "the door was still there when the host sent SIGTERM";
+  }
+  pid_ = -1;
+  EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
+  EXPECT_EQ(end->Code, 0);
+  termios after{};
+  tcgetattr(slave_, &after);
+  EXPECT_TRUE(SameSettings(after, cooked_));
+}
+
+TEST_F(HostedDoor, AHostThatClosesThePtyEndsTheDoor) {
+  StartOnCookedPty();
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->Close();
+  close(slave_);
+  slave_ = -1;
+  ExpectEndsWithZero(HostPatienceMs);
+}
+
+TEST_F(HostedDoor, TwoPipesCarryTheCallerAndNothingReachesStandardError) {
+  int keys[2];
+  int screen[2];
+  int errors[2];
+  ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(screen, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+  pid_ = LaunchDoor({Door, {"1", "--stdio"}, node_.Path(), keys[0], screen[1], errors[1], {}, -1});
+  close(keys[0]);
+  close(screen[1]);
+  close(errors[1]);
+  caller_.emplace(screen[0]);
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  // The keys' pipe closes: the caller is gone.
+  close(keys[1]);
+  ExpectEndsWithZero(HostPatienceMs);
+  CallerEnd errorOutput(errors[0]);
+  errorOutput.WaitForClose();
+  EXPECT_EQ(errorOutput.Received(), "");
+}
+
+TEST_F(HostedDoor, ASocketThatSimplyClosesEndsTheDoor) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  pid_ = LaunchDoor({Door, {"1", "--socket", "5"}, node_.Path(), -1, -1, -1, {{5, ends[0]}}, -1});
+  close(ends[0]);
+  caller_.emplace(ends[1]);
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->Close();
+  ExpectEndsWithZero(HostPatienceMs);
+}
+
+TEST_F(HostedDoor, AProxiedRawSocketCarriesTheGameUnchanged) {
+  const std::string com = ComPortBytes();
+  auto [listener, port] = ListenOnLoopback();
+  int caller = ConnectToLoopback(port);
+  ASSERT_GE(caller, 0);
+  int door = AcceptConnection(listener);
+  close(listener);
+  ASSERT_GE(door, 0);
+  pid_ = LaunchDoor({Door, {"1", "--socket", "9"}, node_.Path(), -1, -1, -1, {{9, door}}, -1});
+  close(door);
+  caller_.emplace(caller);
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->ReadFor(300);
+  // No telnet offer and no doubled byte: the host has cleaned the connection already.
+  EXPECT_TRUE(caller_->Received() == com) << "the bytes differ from those over the COM port";
+  // Enter as the host's proxy passes it on, a CR alone.
+  caller_->Send("s");
+  ASSERT_TRUE(caller_->WaitForText("Choose 20 numbers")) << caller_->Dump();
+  caller_->Send("7\r");
+  ASSERT_TRUE(caller_->WaitForText("Count [1 ]")) << caller_->Dump();
+  caller_->Close();
+  ExpectEndsWithZero(HostPatienceMs);
+}
+
+// A real telnet client in a terminal of its own: the caller's end is what it shows.
+class TelnetCaller : public HostedDoor {
+ protected:
+  void Connect(int port, bool utf8 = false) {
+    telnet_ = LaunchInPty("telnet", {"127.0.0.1", std::to_string(port)});
+    caller_.emplace(telnet_.Master, utf8);
+  }
+
+  // A whole game, and then the caller leaves the way a telnet user does: the client's escape
+  // key and its quit command, which closes the connection.
+  void PlayAndHangUp() {
+    ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+    ASSERT_TRUE(PlayWholeGame([&](std::string_view keys) { caller_->Send(keys); },
+                              [&](const auto& condition) { return caller_->WaitUntil(condition); }))
+        << caller_->Dump();
+    caller_->Send("\x1d");
+    ASSERT_TRUE(caller_->WaitForText("telnet>")) << caller_->Dump();
+    caller_->Send("quit\r");
+    std::optional<ProgramEnd> client = WaitForProcess(telnet_.Pid);
+    EXPECT_TRUE(client) << "the telnet client did not end";
+    telnet_.Pid = -1;
+  }
+
+  void TearDown() override {
+    if (telnet_.Pid > 0) {
+      kill(telnet_.Pid, SIGKILL);
+      WaitForProcess(telnet_.Pid);
+    }
+    if (socat_ > 0) {
+      kill(socat_, SIGTERM);
+      WaitForProcess(socat_);
+    }
+    HostedDoor::TearDown();
+  }
+
+  // The README's one-line telnet server, in the node's directory.
+  void StartSocat(int port, const std::string& options) {
+    socat_ = LaunchDoor({"socat",
+                         {"tcp-listen:" + std::to_string(port) + ",reuseaddr,fork",
+                          "exec:'" + Door + " 1 " + options + "',pty,raw,echo=0,setsid,ctty"},
+                         node_.Path(),
+                         -1,
+                         -1,
+                         -1,
+                         {},
+                         -1});
+    ASSERT_TRUE(WaitForListener(port));
+  }
+
+  PtyProgram telnet_;
+  pid_t socat_ = -1;
+};
+
+TEST_F(TelnetCaller, PlaysAWholeGameThroughTheSocatRecipe) {
+  const int port = FreeLoopbackPort();
+  StartSocat(port, "--stdio --telnet");
+  Connect(port);
+  PlayAndHangUp();
+}
+
+TEST_F(TelnetCaller, SeesTheBoardInUtf8ThroughTheSocatRecipeWithUtf8) {
+  const int port = FreeLoopbackPort();
+  StartSocat(port, "--stdio --telnet --utf8");
+  Connect(port, true);
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  // The frame's corner came as UTF-8 and shows as the code page's box character.
+  EXPECT_EQ(caller_->Screen().Cell(1, 1).Character, 0xDA) << caller_->Dump();
+  EXPECT_EQ(caller_->Screen().RowText(2, 17, 28), "Number Board");
+  caller_->Send("q");
+  EXPECT_TRUE(caller_->WaitForText(HighScoreQuestion)) << caller_->Dump();
+}
+
+TEST_F(TelnetCaller, PlaysAWholeGameThroughAHostThatHandsOverTheSocket) {
+  auto [listener, port] = ListenOnLoopback();
+  Connect(port);
+  int connection = AcceptConnection(listener);
+  close(listener);
+  ASSERT_GE(connection, 0);
+  // As a socket door's host does: the socket's number in DOOR32.SYS, written in upper case,
+  // and the drop file's path on the command line.
+  constexpr int Handed = 7;
+  node_.WriteFile("DOOR32.SYS", "2\n" + std::to_string(Handed) +
+                                    "\n38400\nTest BBS\n7\nJane Doe\nJANE DOE\n50\n60\n1\n1\n");
+  pid_ = LaunchDoor({Door,
+                     {"1", "--telnet", "--drop", (node_.Path() / "DOOR32.SYS").string()},
+                     node_.Path(),
+                     -1,
+                     -1,
+                     -1,
+                     {{Handed, connection}},
+                     -1});
+  close(connection);
+  PlayAndHangUp();
+  ExpectEndsWithZero();
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// A whole game as a caller plays it from the far end of the line, whatever the line: the ten
+// turns typed after "S" at the menu, each waited for on the screen the caller sees.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
+
+#include "platform/screen_model.h"
+
+using SendKeys = std::function<void(std::string_view)>;
+using WaitForScreen = std::function<bool(const std::function<bool(const ScreenModel&)>&)>;
+
+// From the menu: "S", then two picks a turn (different each turn), the draw, Enter. Ends with
+// the game over and the turns all used; the first thing that does not show fails it.
+testing::AssertionResult PlayWholeGame(const SendKeys& send, const WaitForScreen& waitUntil);
