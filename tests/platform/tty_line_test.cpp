@@ -147,8 +147,14 @@ TEST_F(TtyLineTest, CtsWhileTheFarSideTakesBytes) {
   }
   ASSERT_TRUE(held) << "CTS never fell";
   EXPECT_TRUE(line_.Ops->ReadStatus(line_.State).Carrier);
-  ReadFar();
-  EXPECT_TRUE(line_.Ops->ReadStatus(line_.State).ClearToSend);
+  // The kernel moves what the far side has room for anew in the background, so under load one
+  // pause in the reading can come before the pty has passed everything on: read until it has.
+  bool clear = false;
+  for (int i = 0; i < 50 && !clear; ++i) {
+    ReadFar();
+    clear = line_.Ops->ReadStatus(line_.State).ClearToSend;
+  }
+  EXPECT_TRUE(clear) << "CTS did not rise once the far side read";
 }
 
 TEST(TtyLineOpen, WhatIsNoTtyDoesNotOpen) {
