@@ -19,7 +19,12 @@
 #include "bench/far_end.h"
 #include "bench/proc_stats.h"
 #include "bench/report.h"
+#include "bench/store_cost.h"
 #include "game/game_screens.h"
+#include "platform/cp437.h"
+#include "records/farewell.h"
+#include "records/high_scores.h"
+#include "records/make_up_days.h"
 
 namespace {
 
@@ -98,7 +103,7 @@ Launch FloorLaunch(const std::string& program, std::vector<std::string> argument
 [[noreturn]] void Fail(const std::string& what, const FarEnd& end) {
   std::fprintf(stderr, "tolvex_bench: %s; the far end shows:\n", what.c_str());
   for (int row = 1; row <= ScreenRows; ++row)
-    std::fprintf(stderr, "  |%s|\n", end.Screen().RowText(row).c_str());
+    std::fprintf(stderr, "  |%s|\n", Cp437TextToUtf8(end.Screen().RowText(row)).c_str());
   std::exit(1);
 }
 
@@ -175,6 +180,7 @@ void MeasureGame(const Options& options, const Variant& variant, Report& report,
   door.ReadUntilQuiet(QuietMs);
   row("grid and pick panel", StoredBytes(GridScreen), gameStart);
 
+  std::uint64_t lastEnter = 0;
   for (int turn = 1; turn <= 10; ++turn) {
     mark = door.BytesRead();
     PickFive(door, turn);
@@ -182,6 +188,7 @@ void MeasureGame(const Options& options, const Variant& variant, Report& report,
     const char* prompt = turn < 10 ? "ready for Next turn." : "Press Enter to Continue...";
     Expect(door.ReadUntilText(prompt, TimeoutMs), "turn " + std::to_string(turn) + " not drawn",
            door);
+    lastEnter = door.BytesRead();
     door.Send("\r");
     if (turn < 10) {
       Expect(door.ReadUntil([&](const FarEnd& end) { return !end.Shows(prompt); }, TimeoutMs),
@@ -190,16 +197,36 @@ void MeasureGame(const Options& options, const Variant& variant, Report& report,
     }
     if (turn == 1) row("one turn of five picks", -1, mark);
   }
-  Expect(door.ReadUntilText("the High Scores? [Y/N]", TimeoutMs), "no end of game", door);
+  const char* const HighScoresQuestion = "the High Scores? [Y/N]";
+  const char* const MakeUpQuestion = "Day or Quit? [M/Q]";
+  Expect(door.ReadUntil(
+             [&](const FarEnd& end) {
+               return end.Shows(HighScoresQuestion) || end.Shows(MakeUpQuestion);
+             },
+             TimeoutMs),
+         "no end of game", door);
   door.ReadUntilQuiet(QuietMs);
   row("a whole game of 10 turns", -1, gameStart);
+  if (door.Shows(MakeUpQuestion)) {
+    row("store and make-up days", StoredBytes(MakeUpScreen), lastEnter);
+    mark = door.BytesRead();
+    door.Send("q");
+    Expect(door.ReadUntilText(HighScoresQuestion, TimeoutMs), "no end of the visit", door);
+    door.ReadUntilQuiet(QuietMs);
+    row("grid back after make-up", -1, mark);
+  }
 
-  // The peak is read while the door still runs, at the end of everything it draws.
+  // The peak is read while the door still runs, once it has drawn all but the farewell.
   std::optional<ProcessAccount> account = ReadProcessAccount(door.Pid());
   mark = door.BytesRead();
-  door.Send("n");
+  door.Send("y");
+  Expect(door.ReadUntilText("(C)ontinue  or", TimeoutMs), "no high scores", door);
+  door.ReadUntilQuiet(QuietMs);
+  row("high scores", StoredBytes(HighScoreHeader), mark);
+  mark = door.BytesRead();
+  door.Send("c");
   Expect(door.WaitForEnd(TimeoutMs), "the door did not end", door);
-  row("end of the visit", -1, mark);
+  row("farewell", StoredBytes(FarewellScreen), mark);
   if (account) {
     report.Figures.push_back(
         {"peak resident memory", variant.Name, "KiB", static_cast<double>(account->PeakResidentKiB),
@@ -413,6 +440,16 @@ int main(int argc, char** argv) {
     MeasureEcho(options, variant, echoFloor, report);
     MeasureStartUp(options, variant, startFloor, report);
   }
+
+  std::fprintf(stderr, "measuring the store...\n");
+  StoreFigures store =
+      MeasureStoreCost(options.Samples / 5 + 1, std::max(1, options.IdleSeconds / 4));
+  report.Figures.push_back({"StoreScore, 99 records", "one node", "us", store.MedianUs,
+                            store.FloorMedianUs, "a locked crash-safe rewrite of the file",
+                            "median"});
+  report.Figures.push_back({"stores, nine nodes at once", "nine nodes", "1/s",
+                            store.NineNodesPerSecond, store.FloorNinePerSecond,
+                            "nine processes doing the rewrite", "-"});
 
   report.Notes.push_back("load average after: " + LoadAverage());
   report.Notes.push_back("idle over " + std::to_string(options.IdleSeconds) + " s, " +

@@ -1,0 +1,199 @@
+// Store cost, taken in child processes that call the door's StoreScore on the quiet platform,
+// each in the node directory as a node's door would be.
+#include "bench/store_cost.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/far_end.h"
+#include "door/drop_file.h"
+#include "game/game_state.h"
+#include "platform/platform.h"
+#include "platform/quiet_backend.h"
+#include "records/player_file.h"
+
+namespace {
+
+constexpr int Nodes = 9;
+
+std::string PlayerName(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%02d", number);
+  return name;
+}
+
+// A full month: 99 callers, the first nine of them the nodes' callers.
+std::string FullPlayerFile() {
+  std::string bytes;
+  for (int number = 1; number <= static_cast<int>(MostPlayers); ++number) {
+    PlayerRecord record;
+    record.Name = "PLAYER " + PlayerName(number);
+    record.LastPlayed = "03-04-1994";
+    record.MonthScore = std::to_string(1000000 - number * 1000);
+    record.Days = std::string(DayCount, 'O');
+    bytes += WritePlayerRecord(record);
+  }
+  return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0 ||
+      write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  close(descriptor);
+}
+
+// The floor: under an exclusive record lock, the bytes to a new file, flushed, renamed over the
+// old one and the rename flushed into the folder.
+void RewriteUnderLock(const std::string& bytes) {
+  int lock = open("floor.lck", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  struct flock region {};
+  region.l_type = F_WRLCK;
+  region.l_whence = SEEK_SET;
+  fcntl(lock, F_SETLKW, &region);
+  int file = open("floor.new", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::exit(1);
+  fsync(file);
+  close(file);
+  rename("floor.new", "floor.dat");
+  int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fsync(folder);
+  close(folder);
+  close(lock);
+}
+
+// One node's caller, admitted as the door admits one.
+void AdmitNodeCaller(int node) {
+  InstallQuietPlatform();
+  CallerInfo.FirstName = "PLAYER";
+  CallerInfo.LastName = PlayerName(node);
+  AdmitPlayer();
+}
+
+void StoreOnce() {
+  GameState.ScoreText = "100";
+  StoreScore();
+}
+
+// Runs work in a child in the folder; the child writes its result, one number, to the pipe.
+pid_t Spawn(const std::filesystem::path& folder, int output, const std::function<double()>& work) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(folder.c_str()) != 0) _exit(1);
+  double result = 0;
+  int code = RunProgram([&] { result = work(); });
+  std::string text = std::to_string(result) + "\n";
+  if (code != 0 || write(output, text.data(), text.size()) < 0) _exit(1);
+  _exit(0);
+}
+
+// Runs the works at once, each in a child; their results.
+std::vector<double> RunAll(const std::filesystem::path& folder,
+                           const std::vector<std::function<double()>>& works) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) std::exit(1);
+  std::vector<pid_t> children;
+  for (const auto& work : works) children.push_back(Spawn(folder, pipeEnds[1], work));
+  close(pipeEnds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(count));
+  close(pipeEnds[0]);
+  for (pid_t child : children) waitpid(child, nullptr, 0);
+  std::vector<double> results;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    results.push_back(std::atof(text.substr(at, end - at).c_str()));
+    at = end + 1;
+  }
+  return results;
+}
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The median microseconds of the operation, timed samples times.
+double MedianTime(int samples, const std::function<void()>& operation) {
+  std::vector<double> times;
+  for (int sample = 0; sample < samples; ++sample) {
+    std::int64_t start = NowNs();
+    operation();
+    times.push_back(static_cast<double>(NowNs() - start) / 1000.0);
+  }
+  return MedianOf(times);
+}
+
+// How many times the operation ran until the deadline.
+double CountUntil(std::int64_t deadlineNs, const std::function<void()>& operation) {
+  double count = 0;
+  while (NowNs() < deadlineNs) {
+    operation();
+    ++count;
+  }
+  return count;
+}
+
+double Sum(const std::vector<double>& values) {
+  double sum = 0;
+  for (double value : values) sum += value;
+  return sum;
+}
+
+}  // namespace
+
+StoreFigures MeasureStoreCost(int samples, int seconds) {
+  char pattern[] = "/tmp/tolvex-store-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::exit(1);
+  std::filesystem::path folder = pattern;
+  const std::string bytes = FullPlayerFile();
+  WriteBytes((folder / PlayerFileName).string(), bytes);
+  WriteBytes((folder / "floor.dat").string(), bytes);
+
+  StoreFigures figures;
+  figures.MedianUs = RunAll(folder, {[&] {
+                              AdmitNodeCaller(1);
+                              return MedianTime(samples, StoreOnce);
+                            }})
+                         .at(0);
+  figures.FloorMedianUs =
+      RunAll(folder, {[&] { return MedianTime(samples, [&] { RewriteUnderLock(bytes); }); }}).at(0);
+
+  // The nodes start together and store until the same moment.
+  std::int64_t deadline = NowNs() + static_cast<std::int64_t>(seconds) * 1000000000 + 200000000;
+  std::vector<std::function<double()>> nodes;
+  std::vector<std::function<double()>> floors;
+  for (int node = 1; node <= Nodes; ++node) {
+    nodes.push_back([node, deadline] {
+      AdmitNodeCaller(node);
+      return CountUntil(deadline, StoreOnce);
+    });
+  }
+  std::int64_t started = NowNs();
+  figures.NineNodesPerSecond =
+      Sum(RunAll(folder, nodes)) / (static_cast<double>(deadline - started) / 1e9);
+  deadline = NowNs() + static_cast<std::int64_t>(seconds) * 1000000000 + 200000000;
+  for (int node = 1; node <= Nodes; ++node)
+    floors.push_back(
+        [&bytes, deadline] { return CountUntil(deadline, [&] { RewriteUnderLock(bytes); }); });
+  started = NowNs();
+  figures.FloorNinePerSecond =
+      Sum(RunAll(folder, floors)) / (static_cast<double>(deadline - started) / 1e9);
+
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return figures;
+}

@@ -1,0 +1,50 @@
+// The quiet backend.
+#include "platform/quiet_backend.h"
+
+#include "platform/serial_line.h"
+
+namespace {
+
+// The day the clock shows.
+CalendarDate QuietDate;
+
+void KeepNothing(std::string_view) {}
+void ShowNothing(const ScreenModel&) {}
+bool NoKeyWaiting() {
+  return false;
+}
+std::uint8_t NoKey() {
+  EndSession();
+}
+void NoSound(unsigned) {}
+void NoSoundOff() {}
+TimeOfDay Noon() {
+  return TimeOfDay{12, 0, 0, 0};
+}
+CalendarDate TheDay() {
+  return QuietDate;
+}
+void NoDelay(unsigned) {}
+void NoHalt() {}
+bool NoLine(int, Line&) {
+  return false;
+}
+
+}  // namespace
+
+void InstallQuietPlatform(CalendarDate date) {
+  QuietDate = date;
+  PlatformOps ops{};
+  ops.ConsoleOutput = KeepNothing;
+  ops.PresentConsole = ShowNothing;
+  ops.KeyWaiting = NoKeyWaiting;
+  ops.ReadKey = NoKey;
+  ops.SoundOn = NoSound;
+  ops.SoundOff = NoSoundOff;
+  ops.ReadTimeOfDay = Noon;
+  ops.ReadDate = TheDay;
+  ops.Delay = NoDelay;
+  ops.Halt = NoHalt;
+  ops.OpenLine = NoLine;
+  InstallPlatform(ops);
+}
