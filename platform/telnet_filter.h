@@ -12,7 +12,7 @@
 
 class TelnetFilter {
  public:
-  // The offer that opens the session, to send before anything else.
+  // The offer that opens the connection, to send before anything else.
   std::string Open();
   // Bytes from the peer: the caller's data in them, with commands, negotiations and
   // subnegotiations taken out and CR NUL and CR LF read as one CR. The filter resumes across

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/host_session.h"
 #include "tests/support/line_pty.h"
@@ -61,12 +62,12 @@ class HostedDoor : public testing::Test {
 
   // A pty as a host's forkpty leaves it: cooked, with ISTRIP, and the door's controlling
   // terminal; standard input, output and error all on it.
-  pid_t StartOnCookedPty() {
+  pid_t StartOnCookedPty(std::vector<std::string> arguments = {"1", "--stdio"}) {
     EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
     SetCookedDefaults(slave_);
     tcgetattr(slave_, &cooked_);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
-    DoorLaunch launch{Door, {"1", "--stdio"}, node_.Path(), slave_, slave_, slave_, {}, slave_};
+    DoorLaunch launch{Door, arguments, node_.Path(), slave_, slave_, slave_, {}, slave_};
     pid_ = LaunchDoor(launch);
     caller_.emplace(master_);
     return pid_;
@@ -174,6 +175,30 @@ TEST_F(HostedDoor, TwoPipesCarryTheCallerAndNothingReachesStandardError) {
   CallerEnd errorOutput(errors[0]);
   errorOutput.WaitForClose();
   EXPECT_EQ(errorOutput.Received(), "");
+}
+
+TEST_F(HostedDoor, AMistakeInTheOptionsShowsTheCallerNothing) {
+  StartOnCookedPty({"1", "--stdio", "--sockets", "5"});
+  std::optional<ProgramEnd> end = WaitForProcess(pid_);
+  pid_ = -1;
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 2);
+  caller_->ReadFor(100);
+  EXPECT_EQ(caller_->Received(), "");
+}
+
+TEST_F(HostedDoor, ASocketOnStandardIoCarriesTheCaller) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  pid_ = LaunchDoor({Door, {"1", "--stdio"}, node_.Path(), ends[0], ends[0], -1, {}, -1});
+  close(ends[0]);
+  caller_.emplace(ends[1]);
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->Send("q");
+  ASSERT_TRUE(caller_->WaitForText(HighScoreQuestion)) << caller_->Dump();
+  caller_->Close();
+  ExpectEndsWithZero(HostPatienceMs);
 }
 
 TEST_F(HostedDoor, ASocketThatSimplyClosesEndsTheDoor) {
