@@ -3,6 +3,7 @@
 #include "comm/caller_line.h"
 #include "comm/door_options.h"
 #include "game/door_main.h"
+#include "platform/handed_line.h"
 #include "platform/platform.h"
 #include "platform/terminal_backend.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   // Read before anything is drawn: on standard input and output the caller is, not the sysop.
   // A mistake in them is told once the platform is in place.
   ReadDoorOptions(argc, argv);
+  if (DoorOptions.Line != LineKind::Configured) ExpectHandedLine();
   InstallTerminalPlatform(OpenCallerLine, DoorOptions.Line == LineKind::StandardIo
                                               ? ConsolePlace::Nowhere
                                               : ConsolePlace::Terminal);

@@ -21,17 +21,17 @@ struct FoundDescriptor {
   bool Socket = false;    // written with send, so that a closed peer raises no SIGPIPE
 };
 
-// The host's hang-ups so far, counted from the platform's signal handling.
-int HostHangUps = 0;
-// Handed-over lines open now.
+// The host has hung up (SIGHUP); the program serves one caller, so this is for good.
+bool HostHungUp = false;
+// Handed-over lines open now, and whether the command line named one that is still to open.
 int OpenLines = 0;
+bool LineExpected = false;
 
 struct HandedLine {
   FoundDescriptor Input;
   FoundDescriptor Output;
-  int HangUpsAtOpen = 0;  // the host's hang-ups before this line was opened
-  bool Gone = false;      // the far side hung up, or the host said so
-  bool Blocked = false;   // the output did not take all that was offered last
+  bool Gone = false;     // the far side hung up, or the host said so
+  bool Blocked = false;  // the output did not take all that was offered last
 };
 
 HandedLine& Of(void* state) {
@@ -43,7 +43,7 @@ bool TemporaryError() {
 }
 
 bool IsGone(HandedLine& line) {
-  if (HostHangUps != line.HangUpsAtOpen) line.Gone = true;
+  if (HostHungUp) line.Gone = true;
   return line.Gone;
 }
 
@@ -179,7 +179,6 @@ bool OpenDescriptorLine(int input, int output, Line& line) {
     return false;
   }
   if (output == input) handed->Output = handed->Input;
-  handed->HangUpsAtOpen = HostHangUps;
   ++OpenLines;
   line.Ops = &HandedOps;
   line.State = handed;
@@ -203,7 +202,11 @@ bool DescriptorIsTerminal(int descriptor) {
   return descriptor >= 0 && isatty(descriptor);
 }
 
+void ExpectHandedLine() {
+  LineExpected = true;
+}
+
 bool HangUpHandedLines() {
-  ++HostHangUps;
-  return OpenLines > 0;
+  HostHungUp = true;
+  return OpenLines > 0 || LineExpected;
 }

@@ -20,6 +20,10 @@ bool OpenDescriptorLine(int input, int output, Line& line);
 bool DescriptorIsSocket(int descriptor);
 bool DescriptorIsTerminal(int descriptor);
 
-// The host sent SIGHUP: every handed-over line open has lost its caller for good, and shows no
-// carrier from now on. Whether one was open, so that the signal was the caller's hang-up.
+// The command line names a handed-over line, which opens later in the start-up: a SIGHUP that
+// comes before it is the caller's hang-up all the same.
+void ExpectHandedLine();
+// The host sent SIGHUP: every handed-over line, open now or opened later, has lost its caller
+// and shows no carrier. Whether such a line is open or expected, so that the signal was the
+// caller's hang-up.
 bool HangUpHandedLines();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/host_session.h"
@@ -255,23 +256,35 @@ TEST(HandedLine, APtyWhoseHostHungUpIsTheCarrierLost) {
   EXPECT_EQ(line.Take(), std::nullopt);
 }
 
+// The host's hang-up lasts for the rest of the program, so each case runs in a process of its
+// own.
 TEST(HandedLine, TheHostsSighupEndsAPtyThatStaysOpen) {
-  PtyPair pty;
-  {
-    OpenLine line = LineOn(pty.Slave, pty.Slave);
-    EXPECT_TRUE(line.Status().Carrier);
-    EXPECT_TRUE(HangUpHandedLines());
-    EXPECT_FALSE(line.Status().Carrier);
-    EXPECT_EQ(line.Take(), std::nullopt);
-    EXPECT_EQ(line.Send("x"), LineGone);
-  }
-  {
-    // A line opened after that hang-up has a caller of its own.
-    OpenLine again = LineOn(pty.Slave, pty.Slave);
-    EXPECT_TRUE(again.Status().Carrier);
-  }
-  // With no handed-over line open, a SIGHUP is no caller's.
-  EXPECT_FALSE(HangUpHandedLines());
+  EXPECT_EXIT(
+      {
+        PtyPair pty;
+        OpenLine line = LineOn(pty.Slave, pty.Slave);
+        bool carrierBefore = line.Status().Carrier;
+        bool callers = HangUpHandedLines();
+        bool gone = !line.Status().Carrier && !line.Take() && line.Send("x") == LineGone;
+        std::exit(carrierBefore && callers && gone ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(HandedLine, ASighupBeforeTheExpectedLineOpensLeavesItWithoutACaller) {
+  EXPECT_EXIT(
+      {
+        PtyPair pty;
+        ExpectHandedLine();
+        bool callers = HangUpHandedLines();
+        OpenLine line = LineOn(pty.Slave, pty.Slave);
+        std::exit(callers && !line.Status().Carrier ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(HandedLine, ASighupWithNoHandedLineIsNoCallers) {
+  EXPECT_EXIT(std::exit(HangUpHandedLines() ? 1 : 0), testing::ExitedWithCode(0), "");
 }
 
 TEST(HandedLine, OnlyAnOpenSocketIsTakenAsOne) {
