@@ -202,11 +202,15 @@ bool DescriptorIsTerminal(int descriptor) {
   return descriptor >= 0 && isatty(descriptor);
 }
 
+bool HandedLineOpen() {
+  return OpenLines > 0;
+}
+
 void ExpectHandedLine() {
   LineExpected = true;
 }
 
 bool HangUpHandedLines() {
   HostHungUp = true;
-  return OpenLines > 0 || LineExpected;
+  return HandedLineOpen() || LineExpected;
 }

@@ -20,6 +20,8 @@ bool OpenDescriptorLine(int input, int output, Line& line);
 bool DescriptorIsSocket(int descriptor);
 bool DescriptorIsTerminal(int descriptor);
 
+// Whether a handed-over line is open.
+bool HandedLineOpen();
 // The command line names a handed-over line, which opens later in the start-up: a SIGHUP that
 // comes before it is the caller's hang-up all the same.
 void ExpectHandedLine();

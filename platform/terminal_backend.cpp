@@ -422,6 +422,9 @@ void ActOnSignals() {
   // A host that hands the door its caller sends SIGHUP when the caller hangs up, and may keep
   // the line open: the carrier is lost, and the door ends the way it does for that.
   if (PendingSignal == SIGHUP && HangUpHandedLines()) PendingSignal = 0;
+  // Some hosts send SIGTERM as soon as they see their caller go (socat does, as it ends): with
+  // the handed-over line gone already, that is the lost carrier too.
+  if (PendingSignal == SIGTERM && HandedLineOpen() && SerialLineHungUp()) PendingSignal = 0;
   if (PendingSignal != 0 && !Terminal.SignalActedOn) {
     Terminal.SignalActedOn = true;
     EndProgram(128 + PendingSignal);

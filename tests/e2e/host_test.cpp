@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -257,6 +259,18 @@ class TelnetCaller : public HostedDoor {
     std::optional<ProgramEnd> client = WaitForProcess(telnet_.Pid);
     EXPECT_TRUE(client) << "the telnet client did not end";
     telnet_.Pid = -1;
+    // The door saw the hang-up as a lost carrier and logged it, whatever the host did next.
+    EXPECT_TRUE(CarrierLossLogged()) << "no carrier-loss entry in tolvex.log";
+  }
+
+  bool CarrierLossLogged() {
+    for (int waited = 0; waited < HostPatienceMs; waited += 50) {
+      std::ifstream log(node_.Path() / "tolvex.log", std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      if (text.find("carrier dropped") != std::string::npos) return true;
+      usleep(50000);
+    }
+    return false;
   }
 
   void TearDown() override {
