@@ -10,8 +10,10 @@ CalendarDate QuietDate;
 
 void KeepNothing(std::string_view) {}
 void ShowNothing(const ScreenModel&) {}
-bool NoKeyWaiting() {
-  return false;
+// A key is always there, so that a wait never spins on a clock that stands still, and
+// reading it ends the program.
+bool KeyAlwaysWaiting() {
+  return true;
 }
 std::uint8_t NoKey() {
   EndSession();
@@ -37,7 +39,7 @@ void InstallQuietPlatform(CalendarDate date) {
   PlatformOps ops{};
   ops.ConsoleOutput = KeepNothing;
   ops.PresentConsole = ShowNothing;
-  ops.KeyWaiting = NoKeyWaiting;
+  ops.KeyWaiting = KeyAlwaysWaiting;
   ops.ReadKey = NoKey;
   ops.SoundOn = NoSound;
   ops.SoundOff = NoSoundOff;

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Builds one fuzz target of fuzz/ with clang and libFuzzer and runs it for the seconds given,
 # from its seed inputs: scripts/fuzz.sh key_decoder 60. Inputs it finds go to
-# build/fuzz/corpus/<target>/, a crash to build/fuzz/crash-*.
+# build/fuzz/corpus/<target>/, a crash to build/fuzz/crash-*. "all" runs every target in turn,
+# each for the seconds given, and stops at the first that crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -ne 2 ]; then
-  echo "usage: scripts/fuzz.sh <target> <seconds>  (targets: fuzz/*_fuzz.cpp)" >&2
+  echo "usage: scripts/fuzz.sh <target|all> <seconds>  (targets: fuzz/*_fuzz.cpp)" >&2
   exit 2
 fi
 target=$1
 seconds=$2
+if [ "$target" = all ]; then
+  for source in fuzz/*_fuzz.cpp; do
+    name=$(basename "$source" _fuzz.cpp)
+    echo "== $name"
+    bash "$0" "$name" "$seconds"
+  done
+  exit 0
+fi
 if [ ! -f "fuzz/${target}_fuzz.cpp" ]; then
   echo "no fuzz target fuzz/${target}_fuzz.cpp" >&2
   exit 2

@@ -1,0 +1,68 @@
+// The fuzz targets' fresh start and input file.
+#include "fuzz/fuzz_platform.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "comm/door_options.h"
+#include "comm/node_config.h"
+#include "door/drop_file.h"
+#include "platform/quiet_backend.h"
+
+void StartQuietDoor() {
+  InstallQuietPlatform();
+  NodeConfig = NodeConfigFields();
+  NodeText = "1";
+  CallerInfo = CallerInfoFields();
+  DropFileConnection = DropFileConnectionFields();
+  DoorOptions = DoorOptionFields();
+  LocalMode = false;
+}
+
+InputFile::InputFile() {
+  descriptor_ = memfd_create("fuzz-input", 0);
+  if (descriptor_ < 0) std::abort();
+  path_ = "/proc/self/fd/" + std::to_string(descriptor_);
+}
+
+void InputFile::Write(std::string_view content) {
+  if (ftruncate(descriptor_, 0) != 0) std::abort();
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t written =
+        pwrite(descriptor_, content.data() + done, content.size() - done, static_cast<off_t>(done));
+    if (written <= 0) std::abort();
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+namespace {
+
+// The fuzzer's own directory, kept open to go back to.
+int HomeDirectory = -1;
+
+}  // namespace
+
+void EnterScratchDirectory() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/tolvex-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    return std::string(pattern);
+  }();
+  if (HomeDirectory < 0) HomeDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (HomeDirectory < 0 || chdir(path.c_str()) != 0) std::abort();
+}
+
+void LeaveScratchDirectory() {
+  if (fchdir(HomeDirectory) != 0) std::abort();
+}
+
+void WriteFile(const std::string& name, std::string_view content) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!out) std::abort();
+}

@@ -1,0 +1,38 @@
+// The node configuration reader and the start-up on it, under any file: the input is the
+// configuration file, then (after the first NUL) the drop file it may name. Line 3's path
+// names the drop file in the fuzz's own directory, or nothing there; ports COM1 to COM4 are
+// plain files there, so that no real device is ever opened. Whatever the files hold, the
+// start-up either goes on or ends by design (exit code 0), with every field within its width.
+#include <cstddef>
+#include <cstdint>
+
+#include "comm/com_port.h"
+#include "comm/node_config.h"
+#include "door/drop_file.h"
+#include "fuzz/fuzz_platform.h"
+#include "platform/platform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  EnterScratchDirectory();
+  // The ports are plain files here, so that no real device is ever opened.
+  for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) WriteFile(port, "");
+  std::string_view input = InputText(data, size);
+  std::size_t split = input.find('\0');
+  WriteFile("tolvex1.cfg", input.substr(0, split));
+  WriteFile("drop.fil", split == std::string_view::npos ? "" : input.substr(split + 1));
+
+  StartQuietDoor();
+  int code = RunProgram([] {
+    ComInstallExitHandler();
+    LoadNodeConfig();
+    Require(NodeConfig.PortName.size() <= 4);
+    Require(NodeConfig.LockedRate.size() <= 5);
+    Require(NodeConfig.BbsType.size() <= 1);
+    Require(NodeConfig.DropFilePath.size() <= 50);
+    Require(NodeConfig.AnsiBulletinPath.size() <= 50);
+    Require(NodeConfig.AsciiBulletinPath.size() <= 50);
+  });
+  Require(code == 0);
+  LeaveScratchDirectory();
+  return 0;
+}
