@@ -10,15 +10,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace {
 
-// A descriptor of the line as the door found it, to be given back so.
+// A descriptor of the line as the door found it, and the one the door works on. The door never
+// makes the host's own descriptor non-blocking, since the host or a shell shares it: a socket is
+// read and written with MSG_DONTWAIT, anything else through a description of the door's own,
+// opened anew. A terminal is made raw for the line's time and given back as found.
 struct FoundDescriptor {
-  int Number = -1;
-  int Flags = 0;          // the file status flags (O_NONBLOCK among them)
-  bool Terminal = false;  // a terminal, made raw while the line is open
+  int Number = -1;        // the descriptor as handed over
+  int Working = -1;       // the one read or written: Number itself, or one opened anew
+  bool Socket = false;    // reached with recv and send, so that a closed peer raises no SIGPIPE
+  bool Terminal = false;  // a terminal made raw while the line is open
   termios Settings{};     // its settings as found
-  bool Socket = false;    // written with send, so that a closed peer raises no SIGPIPE
 };
 
 // The host has hung up (SIGHUP); the program serves one caller, so this is for good.
@@ -50,7 +55,9 @@ bool IsGone(HandedLine& line) {
 ssize_t HandedReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   HandedLine& line = Of(state);
   if (IsGone(line)) return LineGone;
-  ssize_t count = read(line.Input.Number, buffer, size);
+  const FoundDescriptor& input = line.Input;
+  ssize_t count = input.Socket ? recv(input.Working, buffer, size, MSG_DONTWAIT)
+                               : read(input.Working, buffer, size);
   if (count > 0) return count;
   if (count < 0 && TemporaryError()) return 0;
   // End of file (a socket or pipe closed), EIO (a pty whose master is gone), ECONNRESET.
@@ -61,9 +68,9 @@ ssize_t HandedReceive(void* state, std::uint8_t* buffer, std::size_t size) {
 ssize_t HandedTransmit(void* state, const std::uint8_t* bytes, std::size_t size) {
   HandedLine& line = Of(state);
   if (IsGone(line)) return LineGone;
-  const int output = line.Output.Number;
-  ssize_t count = line.Output.Socket ? send(output, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT)
-                                     : write(output, bytes, size);
+  const FoundDescriptor& output = line.Output;
+  ssize_t count = output.Socket ? send(output.Working, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : write(output.Working, bytes, size);
   if (count >= 0) {
     line.Blocked = static_cast<std::size_t>(count) < size;
     return count;
@@ -84,7 +91,7 @@ LineStatus HandedReadStatus(void* state) {
   HandedLine& line = Of(state);
   LineStatus status;
   if (IsGone(line)) return status;
-  pollfd entries[2] = {{line.Input.Number, 0, 0}, {line.Output.Number, POLLOUT, 0}};
+  pollfd entries[2] = {{line.Input.Working, 0, 0}, {line.Output.Working, POLLOUT, 0}};
   if (poll(entries, 2, 0) > 0) {
     for (const pollfd& entry : entries) {
       if (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -105,25 +112,26 @@ int HandedAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool w
   // The input is watched even with no events asked: a hang-up wakes the wait all the same.
   const short input = wantInput ? POLLIN : 0;
   const short output = wantOutput ? POLLOUT : 0;
-  if (line.Input.Number == line.Output.Number) {
-    entries[0] = {line.Input.Number, static_cast<short>(input | output), 0};
+  if (line.Input.Working == line.Output.Working) {
+    entries[0] = {line.Input.Working, static_cast<short>(input | output), 0};
     return 1;
   }
-  entries[0] = {line.Input.Number, input, 0};
-  entries[1] = {line.Output.Number, output, 0};
+  entries[0] = {line.Input.Working, input, 0};
+  entries[1] = {line.Output.Working, output, 0};
   return 2;
 }
 
 void GiveBack(const FoundDescriptor& found) {
   if (found.Terminal) tcsetattr(found.Number, TCSADRAIN, &found.Settings);
-  fcntl(found.Number, F_SETFL, found.Flags);
+  if (found.Working >= 0 && found.Working != found.Number) close(found.Working);
 }
 
 void HandedClose(void* state) {
   HandedLine* line = static_cast<HandedLine*>(state);
-  // The descriptors stay open: they are the host's, and the door's own standard ones.
+  // The descriptors handed over stay open: they are the host's, and the door's own standard
+  // ones.
   GiveBack(line->Input);
-  if (line->Output.Number != line->Input.Number) GiveBack(line->Output);
+  if (line->Output.Working != line->Input.Working) GiveBack(line->Output);
   delete line;
   --OpenLines;
 }
@@ -132,38 +140,46 @@ constexpr LineOps HandedOps = {
     HandedReceive,    HandedTransmit, HandedSetFormat, HandedSetModemControl,
     HandedReadStatus, HandedAddWaits, HandedClose};
 
-// Takes a descriptor over for the line: non-blocking, and raw if it is a terminal. The same
-// terminal on both descriptors is taken once and given back once.
-bool TakeOver(int number, FoundDescriptor& found, const FoundDescriptor* sameAs) {
+void MakeRaw(FoundDescriptor& found) {
+  if (!isatty(found.Number) || tcgetattr(found.Number, &found.Settings) != 0) return;
+  // Hosts hand over a pty in its cooked defaults: echo, line editing, signals from keys, ISTRIP
+  // and ONLCR would all change the caller's bytes.
+  termios raw = found.Settings;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF | IXANY | IUCLC | IMAXBEL | INPCK);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8 | CREAD;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  found.Terminal = tcsetattr(found.Number, TCSANOW, &raw) == 0;
+}
+
+// Takes a descriptor over for the line, for reading or for writing; false when it is not open
+// or cannot be reached without blocking.
+bool TakeOver(int number, int mode, FoundDescriptor& found) {
   found.Number = number;
-  found.Flags = fcntl(number, F_GETFL);
-  if (found.Flags < 0) return false;
+  if (fcntl(number, F_GETFL) < 0) return false;
   found.Socket = DescriptorIsSocket(number);
-  if (sameAs != nullptr && sameAs->Terminal) {
-    struct stat mine {};
-    struct stat theirs {};
-    if (fstat(number, &mine) == 0 && fstat(sameAs->Number, &theirs) == 0 &&
-        mine.st_rdev == theirs.st_rdev) {
-      fcntl(number, F_SETFL, found.Flags | O_NONBLOCK);
-      return true;
-    }
+  if (found.Socket) {
+    found.Working = number;
+  } else {
+    std::string path = "/proc/self/fd/" + std::to_string(number);
+    found.Working = open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (found.Working < 0) return false;
   }
-  if (isatty(number) && tcgetattr(number, &found.Settings) == 0) {
-    // Hosts hand over a pty in its cooked defaults: echo, line editing, signals from keys,
-    // ISTRIP and ONLCR would all change the caller's bytes.
-    termios raw = found.Settings;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON | IXOFF | IXANY | IUCLC | IMAXBEL | INPCK);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8 | CREAD;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    found.Terminal = tcsetattr(number, TCSANOW, &raw) == 0;
-  }
-  fcntl(number, F_SETFL, found.Flags | O_NONBLOCK);
+  MakeRaw(found);
   return true;
+}
+
+// The same file behind two descriptors (one terminal on standard input and output, say): the
+// line reads and writes it through one description.
+bool SameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino && first.st_rdev == second.st_rdev;
 }
 
 }  // namespace
@@ -172,13 +188,20 @@ bool OpenDescriptorLine(int input, int output, Line& line) {
   // A caller gone from a pipe or a socket must be the carrier lost, not the end of the door.
   signal(SIGPIPE, SIG_IGN);
   auto* handed = new HandedLine;
-  if (!TakeOver(input, handed->Input, nullptr) ||
-      (output != input && !TakeOver(output, handed->Output, &handed->Input))) {
-    if (handed->Input.Flags >= 0 && handed->Input.Number >= 0) GiveBack(handed->Input);
+  // A file that is not a socket and serves both ways (a pty, say) is opened once, for both.
+  const bool shared =
+      input == output || (!DescriptorIsSocket(input) && SameFile(input, output) && isatty(input));
+  bool taken = TakeOver(input, shared ? O_RDWR : O_RDONLY, handed->Input);
+  if (taken && shared) {
+    handed->Output = handed->Input;
+  } else if (taken) {
+    taken = TakeOver(output, O_WRONLY, handed->Output);
+    if (!taken) GiveBack(handed->Input);
+  }
+  if (!taken) {
     delete handed;
     return false;
   }
-  if (output == input) handed->Output = handed->Input;
   ++OpenLines;
   line.Ops = &HandedOps;
   line.State = handed;

@@ -35,7 +35,7 @@ std::string Encode(LayerLine& layer, std::string_view bytes) {
   return layer.Kind == LayerKind::Telnet ? TelnetFilter::Escape(bytes) : EncodeLineUtf8(bytes);
 }
 
-// Neither transform makes more bytes than it takes, so a decoded read fits its buffer.
+// Neither transform makes more bytes than it takes.
 std::string Decode(LayerLine& layer, std::string_view bytes) {
   if (layer.Kind == LayerKind::Utf8) return layer.Utf8.Decode(bytes);
   std::string data = layer.Telnet.Receive(bytes);
@@ -59,15 +59,16 @@ bool Flush(LayerLine& layer) {
 ssize_t LayerReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   LayerLine& layer = Of(state);
   if (!Flush(layer)) return LineGone;
-  std::string raw(size, '\0');
-  ssize_t count = layer.Lower.Ops->Receive(layer.Lower.State,
-                                           reinterpret_cast<std::uint8_t*>(raw.data()), size);
+  // The lower line's bytes go into the buffer and their decoded form over them: the decoding is
+  // made apart first, and is never longer.
+  ssize_t count = layer.Lower.Ops->Receive(layer.Lower.State, buffer, size);
   if (count == LineGone) {
     layer.Gone = true;
     return LineGone;
   }
   if (count <= 0) return 0;
-  std::string data = Decode(layer, std::string_view(raw.data(), static_cast<std::size_t>(count)));
+  std::string data = Decode(
+      layer, std::string_view(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(count)));
   data.copy(reinterpret_cast<char*>(buffer), data.size());
   Flush(layer);
   return static_cast<ssize_t>(data.size());

@@ -125,8 +125,10 @@ void MakeTcpPair(Pair& pair) {
 TEST(HandedLine, CarriesBytesBothWaysOnASocket) {
   Pair pair;
   MakeSocketPair(pair);
+  const int flags = fcntl(pair.Door, F_GETFL);
   OpenLine line = SocketLine(pair.Door);
   EXPECT_EQ(line.Take(), "");  // nothing waiting: at once, not blocking
+  EXPECT_EQ(fcntl(pair.Door, F_GETFL), flags);
   LineStatus status = line.Status();
   EXPECT_TRUE(status.Carrier);
   EXPECT_TRUE(status.ClearToSend);
@@ -205,6 +207,9 @@ TEST(HandedLine, TwoPipesCarryTheCallerAndAnEndOfFileIsAHangUp) {
   ASSERT_EQ(pipe(keys), 0);
   ASSERT_EQ(pipe(screen), 0);
   OpenLine line = LineOn(keys[0], screen[1]);
+  // The host's descriptors stay as they were handed over: a host or a shell shares them.
+  EXPECT_EQ(fcntl(keys[0], F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(fcntl(screen[1], F_GETFL) & O_NONBLOCK, 0);
   EXPECT_EQ(line.Send("board"), 5);
   EXPECT_EQ(ReadWithin(screen[0]), "board");
   WriteAll(keys[1], "q");
@@ -226,6 +231,7 @@ TEST(HandedLine, ACookedPtyIsMadeRawAndGivenBackAsFound) {
 
   {
     OpenLine line = LineOn(slave, slave);
+    EXPECT_EQ(fcntl(slave, F_GETFL), flags);
     termios raw{};
     tcgetattr(slave, &raw);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
