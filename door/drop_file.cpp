@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/terminal_output.h"
 #include "platform/files.h"
@@ -162,7 +163,11 @@ void ReadDoor32(const Lines& lines) {
   DropFileConnection.CommType = NumberOf(commType);
   DropFileConnection.Handle = NumberOf(LineAt(lines, 2));
   CallerInfo.SpeedText = CharactersOf(LineAt(lines, 3), 1, 4);
-  if (DropFileConnection.Named && DropFileConnection.CommType == 0) CallerInfo.SpeedText = "0 BA";
+  // Comm type 0 is a local caller, unless the command line names the caller's line: hosts write
+  // 0 for callers they hand over on standard input and output too.
+  if (DropFileConnection.Named && DropFileConnection.CommType == 0 &&
+      DoorOptions.Line == LineKind::Configured)
+    CallerInfo.SpeedText = "0 BA";
   // The caller is known to the other callers by the alias; a host without aliases leaves it
   // empty and gives the real name alone.
   const std::string alias = LineAt(lines, 7);

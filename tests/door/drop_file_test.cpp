@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "platform/platform.h"
 #include "tests/support/scratch_dir.h"
@@ -374,6 +375,14 @@ TEST_F(DropFileTest, ReadsDoor32SysAsEachHostWritesIt) {
     EXPECT_EQ(Describe(ReadAs("8", c.Content)), Describe(c.Expected)) << c.Name;
     EXPECT_EQ(DescribeConnection(DropFileConnection), c.Connection) << c.Name;
   }
+}
+
+TEST_F(DropFileTest, Door32SysCommTypeZeroIsRemoteOnALineTheCommandLineNames) {
+  const std::string standardIo = "0\n-1\n38400\nBBS\n1\nJOHN DOE\n\n1\n20\n1\n1\n";
+  DoorOptions.Line = LineKind::StandardIo;
+  EXPECT_EQ(ReadAs("8", standardIo).SpeedText, "3840");
+  DoorOptions.Line = LineKind::Configured;
+  EXPECT_EQ(ReadAs("8", standardIo).SpeedText, "0 BA");
 }
 
 TEST_F(DropFileTest, FindsDoor32SysWrittenInUpperCase) {

@@ -216,19 +216,21 @@ int FreeLoopbackPort() {
 }
 
 bool WaitForListener(int port, int timeoutMs) {
-  // /proc/net/tcp lists the local address as hex IP:port and the state 0A for LISTEN.
+  // /proc/net/tcp and tcp6 list the local address as hex address:port, and state 0A for LISTEN.
   char wanted[16];
   std::snprintf(wanted, sizeof wanted, ":%04X", port);
   std::int64_t deadline = TestClockMs() + timeoutMs;
   while (MsLeft(deadline) > 0) {
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    while (std::getline(table, line)) {
-      std::istringstream fields(line);
-      std::string slot, local, remote, state;
-      fields >> slot >> local >> remote >> state;
-      if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == wanted)
-        return true;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+      std::ifstream entries(table);
+      std::string line;
+      while (std::getline(entries, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == wanted)
+          return true;
+      }
     }
     poll(nullptr, 0, 20);
   }
