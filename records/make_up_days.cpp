@@ -50,6 +50,12 @@ constexpr char Backspace = 8;
 constexpr char Enter = 13;
 constexpr unsigned MessageMs = 2500;
 
+// The entry is echoed from 17;29, and the messages blank the row up to column 37: nine
+// characters show every day number, with a sign or leading blanks and zeros. A longer entry is
+// kept for the check but not shown, so that it never runs over the board beside the box nor
+// stays beside the next prompt.
+constexpr std::size_t EntryFieldWidth = 9;
+
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
   return text;
@@ -87,14 +93,18 @@ std::string ReadDayEntry() {
     char key = LastKey.empty() ? '\0' : LastKey[0];
     if (key == Enter) return entry;
     if (key == Backspace) {
-      SendText(EscPrefix + "17;" + std::to_string(29 + entry.size()) + "H");
-      SendText(std::string(1, Backspace) + EscPrefix + "1;37m " + std::string(1, Backspace));
+      // A character past the field was never shown, so there is nothing to blank.
+      if (entry.size() <= EntryFieldWidth) {
+        SendText(EscPrefix + "17;" + std::to_string(29 + entry.size()) + "H");
+        SendText(std::string(1, Backspace) + EscPrefix + "1;37m " + std::string(1, Backspace));
+      }
       if (!entry.empty()) entry.pop_back();
       continue;
     }
-    if (static_cast<unsigned char>(key) < 32) continue;
+    if (static_cast<unsigned char>(key) < 32 || entry.size() >= MaxTextLength) continue;
     entry += key;
-    SendText(EscPrefix + "1;37;46m" + EscPrefix + "17;29H" + entry);
+    if (entry.size() <= EntryFieldWidth)
+      SendText(EscPrefix + "1;37;46m" + EscPrefix + "17;29H" + entry);
   }
 }
 

@@ -152,13 +152,47 @@ TEST(MakeUpDaysTest, TheEntryTakesABlankFirstAndShowsEveryKey) {
   TypeKeys(std::string("m 7\r", 4));
   EXPECT_EQ(RunUntilEnd(MakeUpDays), std::nullopt);
   EXPECT_EQ(CallerDays, Marks("XXOXXXXXXX"));
+}
 
-  // A long entry runs past the box; Backspace takes back its last character.
-  OpenOnDay(10, Marks("XXOXXXOXXX"));
-  TypeKeys(std::string("m123456789012345\b", 17));
-  EXPECT_TRUE(RunUntilIdle(MakeUpDays));
-  screen = SimCallerScreen();
-  EXPECT_EQ(screen.RowText(17, 29, 44), "12345678901234  ");
+// The entry is echoed only as far as the messages blank it (columns 29 to 37), so that a long
+// one neither runs over the board beside the box nor stays beside the next prompt; it is kept
+// whole, up to the longest text the door holds, for the check.
+TEST(MakeUpDaysTest, ALongEntryStaysInsideTheBoxAndIsKeptForTheCheck) {
+  struct Case {
+    std::string Keys;
+    const char* Shown;  // row 17, columns 29 to 38
+    bool Chosen;        // day 7 chosen
+  };
+  const Case cases[] = {
+      {"123456789012345", "123456789 ", false},
+      {"123456789012345\b\b\b\b\b\b", "123456789 ", false},
+      {"1234567890\b\b", "12345678  ", false},
+      {"0000000000007\r", "", true},
+      {"12345678901234567890\r", "          ", false},
+      {std::string(254, '0') + "7\r", "", true},
+      {std::string(255, '0') + "7\r", "          ", false},  // the 7 is past the longest text
+  };
+  for (const Case& c : cases) {
+    OpenOnDay(10, Marks("XXOXXXOXXX"));
+    const ScreenModel board = SimCallerScreen();
+    TypeKeys("m" + c.Keys);
+    const std::string label = c.Keys.substr(0, 20);
+    if (c.Chosen) {
+      EXPECT_EQ(RunUntilEnd(MakeUpDays), std::nullopt) << label;
+      EXPECT_EQ(CallerDays, Marks("XXOXXXXXXX")) << label;
+    } else {
+      EXPECT_TRUE(RunUntilIdle(MakeUpDays)) << label;
+    }
+    EXPECT_EQ(MakeUpChosen, c.Chosen) << label;
+    ScreenModel screen = SimCallerScreen();
+    // Beside the box, the board is as it was.
+    for (int row = 1; row <= 18; ++row)
+      EXPECT_EQ(screen.RowText(row, 40, 80), board.RowText(row, 40, 80)) << label << " " << row;
+    if (c.Chosen) continue;
+    EXPECT_EQ(screen.RowText(17, 29, 38), c.Shown) << label;
+    for (int row = 19; row <= 25; ++row)
+      EXPECT_EQ(screen.RowText(row), board.RowText(row)) << label << " " << row;
+  }
 }
 
 }  // namespace
