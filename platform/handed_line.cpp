@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "platform/line_rescue.h"
+
 namespace {
 
 // A descriptor of the line as the door found it, and the one the door works on. The door never
@@ -24,6 +26,7 @@ struct FoundDescriptor {
   bool Socket = false;    // reached with recv and send, so that a closed peer raises no SIGPIPE
   bool Terminal = false;  // a terminal made raw while the line is open
   termios Settings{};     // its settings as found
+  int RescueSlot = -1;    // where a crash finds the settings to give back
 };
 
 // The host has hung up (SIGHUP); the program serves one caller, so this is for good.
@@ -123,6 +126,7 @@ int HandedAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool w
 
 void GiveBack(const FoundDescriptor& found) {
   if (found.Terminal) tcsetattr(found.Number, TCSADRAIN, &found.Settings);
+  ForgetRescue(found.RescueSlot);
   if (found.Working >= 0 && found.Working != found.Number) close(found.Working);
 }
 
@@ -154,6 +158,7 @@ void MakeRaw(FoundDescriptor& found) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   found.Terminal = tcsetattr(found.Number, TCSANOW, &raw) == 0;
+  if (found.Terminal) found.RescueSlot = KeepForRescue(found.Number, &found.Settings, nullptr);
 }
 
 // Takes a descriptor over for the line, for reading or for writing; false when it is not open

@@ -28,6 +28,7 @@
 
 #include "platform/handed_line.h"
 #include "platform/key_decoder.h"
+#include "platform/line_rescue.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/terminal_renderer.h"
@@ -138,6 +139,8 @@ void RecordContinue(int) {
 
 // Async-signal-safe calls only: the program's own state may be broken.
 void PutTerminalBackAndDie(int number, siginfo_t* info, void*) {
+  // The caller's line too: its device as found, at its own speed and in its own modes.
+  RescueDevices();
   if (TerminalTaken) {
     TerminalTaken = 0;
     // The speaker ioctl and the rest are plain system calls.

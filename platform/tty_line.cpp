@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/line_rescue.h"
+
 namespace {
 
 // How often lines that can only be sampled are looked at while waiting: a lost carrier within
@@ -31,6 +33,7 @@ struct TtyLine {
   bool Blocked = false;        // the tty did not take all that was offered last
   bool Gone = false;           // the far side hung up or the device failed
   bool BreakOn = false;        // the line is held in break
+  int RescueSlot = -1;         // where a crash finds the settings and lines to put back
 };
 
 // The standard speeds and their termios names; the divisor's rate goes to the nearest one.
@@ -176,6 +179,7 @@ void TtyClose(void* state) {
   if (tty->BreakOn) ioctl(tty->Descriptor, TIOCCBRK);
   tcsetattr(tty->Descriptor, TCSANOW, &tty->Found);
   if (tty->HasModemLines) ioctl(tty->Descriptor, TIOCMSET, &tty->FoundLines);
+  ForgetRescue(tty->RescueSlot);
   close(tty->Descriptor);
   delete tty;
 }
@@ -197,6 +201,8 @@ bool OpenTtyLineAt(const std::string& path, Line& line) {
     return false;
   }
   tty->HasModemLines = ioctl(descriptor, TIOCMGET, &tty->FoundLines) == 0;
+  tty->RescueSlot =
+      KeepForRescue(descriptor, &tty->Found, tty->HasModemLines ? &tty->FoundLines : nullptr);
   // Raw: every byte as it comes, nothing echoed, translated or taken as a signal; the speed,
   // the character format and the modem settings stay until the UART sets them.
   termios raw = tty->Found;

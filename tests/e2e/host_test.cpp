@@ -149,6 +149,24 @@ TEST_F(HostedDoor, TheHostsSighupOnAPtyThatStaysOpenEndsTheDoorBeforeItsSigterm)
   EXPECT_TRUE(SameSettings(after, cooked_));
 }
 
+// A crash leaves no exit chain, and still the host gets its pty back cooked, as its next
+// program on it expects.
+TEST_F(HostedDoor, ACrashGivesThePtyBackAsFound) {
+  StartOnCookedPty();
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  termios during{};
+  tcgetattr(slave_, &during);
+  ASSERT_FALSE(SameSettings(during, cooked_)) << "the door did not make the pty raw";
+  kill(pid_, SIGABRT);
+  std::optional<ProgramEnd> end = WaitForProcess(pid_);
+  pid_ = -1;
+  ASSERT_TRUE(end) << "the door did not end";
+  EXPECT_FALSE(end->Exited) << "exit code " << end->Code;
+  termios after{};
+  tcgetattr(slave_, &after);
+  EXPECT_TRUE(SameSettings(after, cooked_)) << "the pty was left raw";
+}
+
 TEST_F(HostedDoor, AHostThatClosesThePtyEndsTheDoor) {
   StartOnCookedPty();
   ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();

@@ -3,12 +3,14 @@
 // keys typed there; the door's sysop console is a terminal of its own.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -177,5 +179,34 @@ TEST_F(RemoteCaller, TheSysopChatsWithTheCallerFromTheConsole) {
   line_->Send("n");
   ExpectDoorEndsWell();
 }
+
+class RemoteCallerCrash : public RemoteCaller, public testing::WithParamInterface<int> {};
+
+// A crash leaves no exit chain to close the line, and still the device gets its own speed and
+// modes back (the sanitizers are told to leave the signals to the program, as a release build
+// has them).
+TEST_P(RemoteCallerCrash, PutsTheLineBack) {
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  std::string options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  setenv("ASAN_OPTIONS", (options + ":handle_segv=0:handle_abort=0").c_str(), 1);
+  StartDoor();
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  // The door has the line at the caller's 2400 bit/s, raw.
+  termios during = line_->Settings();
+  ASSERT_NE(cfgetospeed(&during), cfgetospeed(&line_->SettingsBefore()));
+  console_->SendSignal(GetParam());
+  std::optional<ProgramEnd> end = console_->WaitForEnd();
+  ASSERT_TRUE(end) << "the door did not end";
+  EXPECT_FALSE(end->Exited) << "exit code " << end->Code << "\n" << console_->ErrorOutput();
+  EXPECT_EQ(end->Signal, GetParam());
+  ExpectLineRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RemoteCallerCrash, testing::Values(SIGSEGV, SIGABRT),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
 
 }  // namespace
