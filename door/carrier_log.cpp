@@ -10,6 +10,7 @@
 #include "door/drop_file.h"
 #include "door/time_limit.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -20,16 +21,16 @@ constexpr const char* LogName = "tolvex.log";
 // descriptor opened for appending, which the system places at the end in one step: another
 // node's entry comes before or after it, never inside it.
 void AppendWhole(const std::string& text) {
-  int descriptor = open(LogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int descriptor = FileSystem.Open(LogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (descriptor < 0) return;  // a log that cannot be written is not reported
   std::string_view left = text;
   while (!left.empty()) {
-    ssize_t written = write(descriptor, left.data(), left.size());
+    ssize_t written = FileSystem.Write(descriptor, left.data(), left.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;
     left.remove_prefix(static_cast<std::size_t>(written));
   }
-  close(descriptor);
+  FileSystem.Close(descriptor);
 }
 
 // The five CR LF lines of an entry, for the date, time and caller as they stand now.

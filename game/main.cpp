@@ -1,19 +1,7 @@
 // The door program: the BBS starts it with the node number as its first argument, and the
 // options that say where the caller is.
-#include "comm/caller_line.h"
-#include "comm/door_options.h"
-#include "game/door_main.h"
-#include "platform/handed_line.h"
-#include "platform/platform.h"
-#include "platform/terminal_backend.h"
+#include "game/door_program.h"
 
 int main(int argc, char** argv) {
-  // Read before anything is drawn: on standard input and output the caller is, not the sysop.
-  // A mistake in them is told once the platform is in place.
-  ReadDoorOptions(argc, argv);
-  if (DoorOptions.Line != LineKind::Configured) ExpectHandedLine();
-  InstallTerminalPlatform(OpenCallerLine, DoorOptions.Line == LineKind::StandardIo
-                                              ? ConsolePlace::Nowhere
-                                              : ConsolePlace::Terminal);
-  return RunProgram([&] { RunDoor(argc, argv); });
+  return RunDoorProgram(argc, argv);
 }

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "platform/line_calls.h"
 #include "platform/line_rescue.h"
 
 namespace {
@@ -59,8 +60,8 @@ ssize_t HandedReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   HandedLine& line = Of(state);
   if (IsGone(line)) return LineGone;
   const FoundDescriptor& input = line.Input;
-  ssize_t count = input.Socket ? recv(input.Working, buffer, size, MSG_DONTWAIT)
-                               : read(input.Working, buffer, size);
+  ssize_t count = input.Socket ? LineSystem.Receive(input.Working, buffer, size, MSG_DONTWAIT)
+                               : LineSystem.Read(input.Working, buffer, size);
   if (count > 0) return count;
   if (count < 0 && TemporaryError()) return 0;
   // End of file (a socket or pipe closed), EIO (a pty whose master is gone), ECONNRESET.
@@ -72,8 +73,9 @@ ssize_t HandedTransmit(void* state, const std::uint8_t* bytes, std::size_t size)
   HandedLine& line = Of(state);
   if (IsGone(line)) return LineGone;
   const FoundDescriptor& output = line.Output;
-  ssize_t count = output.Socket ? send(output.Working, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT)
-                                : write(output.Working, bytes, size);
+  ssize_t count = output.Socket
+                      ? LineSystem.Send(output.Working, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT)
+                      : LineSystem.Write(output.Working, bytes, size);
   if (count >= 0) {
     line.Blocked = static_cast<std::size_t>(count) < size;
     return count;

@@ -34,6 +34,10 @@ void InstallPlatform(const PlatformOps& ops) {
   ResetMachine(ops.OpenLine);
 }
 
+const PlatformOps& InstalledPlatform() {
+  return State().Ops;
+}
+
 void ConsoleWrite(std::string_view cp437Text) {
   State().Ops.ConsoleOutput(cp437Text);
   State().LocalScreen.Feed(cp437Text);

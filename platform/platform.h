@@ -67,6 +67,8 @@ struct PlatformOps {
 
 // Installs the backend that every operation below goes through; the console is cleared.
 void InstallPlatform(const PlatformOps& ops);
+// The backend installed, so that a program can install it again with an entry of its own.
+const PlatformOps& InstalledPlatform();
 
 /*
 ** The local console: an 80x25 screen in code page 437 that interprets ANSI as the caller's

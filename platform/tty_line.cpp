@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/line_calls.h"
 #include "platform/line_rescue.h"
 
 namespace {
@@ -70,7 +71,7 @@ bool TemporaryError() {
 ssize_t TtyReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   TtyLine& tty = Of(state);
   if (tty.Gone) return LineGone;
-  ssize_t count = read(tty.Descriptor, buffer, size);
+  ssize_t count = LineSystem.Read(tty.Descriptor, buffer, size);
   if (count > 0) return count;
   if (count < 0 && TemporaryError()) return 0;
   tty.Gone = true;  // end of file on a tty, or EIO: hung up
@@ -80,7 +81,7 @@ ssize_t TtyReceive(void* state, std::uint8_t* buffer, std::size_t size) {
 ssize_t TtyTransmit(void* state, const std::uint8_t* bytes, std::size_t size) {
   TtyLine& tty = Of(state);
   if (tty.Gone) return LineGone;
-  ssize_t count = write(tty.Descriptor, bytes, size);
+  ssize_t count = LineSystem.Write(tty.Descriptor, bytes, size);
   if (count >= 0) {
     tty.Blocked = static_cast<std::size_t>(count) < size;
     return count;

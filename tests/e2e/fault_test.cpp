@@ -1,0 +1,211 @@
+// Faults injected through the platform seam of the real door (the door's program linked with
+// the tests' fault injector): a remote caller on COM1 plays a whole visit while the Nth write
+// to a file or to the line fails. A file error ends the door with its error number, a line
+// that fails is the carrier lost (the log entry, exit code 0), an interrupted or short write is
+// carried on; every shared file is left whole and the console and the line are put back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "tests/support/line_pty.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/whole_game.h"
+
+namespace {
+
+const std::string Harness = DOOR_HARNESS_BINARY;
+const std::string MenuLine = "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit";
+
+// How far the visit goes before the fault ends it.
+enum class Stage {
+  BeforeTheBoard,  // the admission's rewrite of the player file
+  AtTheStore,      // the game's store, after the last turn
+  Somewhere,       // the line: wherever its Nth write falls
+  TheFarewell,     // the farewell shows: the bulletins are written while it is up
+};
+
+struct FaultCase {
+  const char* Fault;
+  Stage Ends;
+  int Code;
+};
+
+class FaultInjection : public testing::Test {
+ protected:
+  // A node of its own for each case, with the caller's line linked as COM1.
+  void Fresh() {
+    console_.reset();
+    line_.reset();
+    directory_.reset();
+    directory_.emplace();
+    WriteRemoteCallerNode(*directory_, "2400 BAUD,N,8,1");
+    line_.emplace(directory_->Path());
+  }
+  void SetUp() override { Fresh(); }
+
+  // Waits for the far end to show something, or for the door to end first.
+  bool WaitOnLine(const std::function<bool(const ScreenModel&)>& condition) {
+    return line_->WaitUntil([&](const ScreenModel& screen) {
+      return condition(screen) || console_->WaitForEnd(0).has_value();
+    }) && !console_->WaitForEnd(0).has_value();
+  }
+  bool WaitForLineText(std::string_view text) {
+    return WaitOnLine([&](const ScreenModel& screen) { return ScreenShows(screen, text); });
+  }
+
+  // The caller plays a game and leaves, as far as the door lets them; how far they came.
+  Stage Visit() {
+    if (!WaitForLineText(MenuLine)) return Stage::BeforeTheBoard;
+    if (!PlayWholeGame([&](std::string_view keys) { line_->Send(keys); },
+                       [&](const auto& condition) { return WaitOnLine(condition); }))
+      return Stage::Somewhere;
+    line_->Send("\r");
+    if (!WaitForLineText("Day or Quit? [M/Q]:")) return Stage::AtTheStore;
+    line_->Send("q");
+    if (!WaitForLineText("Would you like to see the High Scores? [Y/N]")) return Stage::Somewhere;
+    line_->Send("n");
+    if (!WaitForLineText("Thanks for Playing")) return Stage::Somewhere;
+    return Stage::TheFarewell;
+  }
+
+  std::optional<std::string> File(const char* name) {
+    return ReadWholeFile((directory_->Path() / name).string());
+  }
+
+  void ExpectEverySharedFileWhole(const FaultCase& c) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory_->Path())) {
+      std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".dat."), std::string::npos) << c.Fault << ": " << name << " left";
+      EXPECT_EQ(name.find(".ans."), std::string::npos) << c.Fault << ": " << name << " left";
+      EXPECT_EQ(name.find(".asc."), std::string::npos) << c.Fault << ": " << name << " left";
+    }
+    if (std::optional<std::string> players = File("tolvex.dat")) {
+      EXPECT_EQ(players->size() % 80, 0u) << c.Fault;
+      if (!players->empty()) {
+        EXPECT_EQ(players->substr(0, 9), "\x08JANE DOE") << c.Fault;
+      }
+    }
+    for (const char* bulletin : {"DaDave.ans", "DaDave.asc"}) {
+      if (std::optional<std::string> text = File(bulletin)) {
+        EXPECT_NE(text->find("JANE DOE"), std::string::npos) << c.Fault << " " << bulletin;
+      }
+    }
+  }
+
+  void Run(const FaultCase& c) {
+    SCOPED_TRACE(c.Fault);
+    console_.emplace(Harness, std::vector<std::string>{std::string("--fault=") + c.Fault, "1"},
+                     directory_->Path());
+    Stage reached = Visit();
+    if (c.Ends != Stage::Somewhere) {
+      EXPECT_EQ(static_cast<int>(reached), static_cast<int>(c.Ends));
+    }
+    std::optional<ProgramEnd> end = console_->WaitForEnd();
+    ASSERT_TRUE(end) << "the door did not end\n" << console_->Terminal().Dump();
+    EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
+    EXPECT_EQ(end->Code, c.Code) << console_->Terminal().Dump() << console_->ErrorOutput();
+    EXPECT_TRUE(SameSettings(console_->Settings(), console_->SettingsBefore()));
+    EXPECT_TRUE(SameSettings(line_->Settings(), line_->SettingsBefore()))
+        << "the line's settings were not put back";
+    ExpectEverySharedFileWhole(c);
+    std::optional<std::string> strikes = File("fault-strikes");
+    ASSERT_TRUE(strikes);
+    EXPECT_GE(std::atoi(strikes->c_str()), 1) << "the fault struck nothing";
+
+    std::optional<std::string> log = File("tolvex.log");
+    if (c.Ends == Stage::Somewhere) {
+      // The carrier-loss path: one whole entry for the caller.
+      ASSERT_TRUE(log) << "no carrier-loss entry";
+      EXPECT_EQ(log->find("  Tolvex On-Line Game error checking   \r\n"), 0u) << *log;
+      EXPECT_NE(log->find("\r\n           by JANE DOE\r\n"), std::string::npos) << *log;
+    } else {
+      EXPECT_FALSE(log) << *log;
+    }
+  }
+
+  std::optional<ScratchDir> directory_;
+  std::optional<LinePty> line_;
+  std::optional<PtySession> console_;
+};
+
+// The score the player file holds for the caller, from the record's length-prefixed field.
+std::string StoredScore(const std::string& players) {
+  return players.substr(38, static_cast<unsigned char>(players[37]));
+}
+
+TEST_F(FaultInjection, AFileWriteThatFailsEndsTheDoorWithItsErrorNumberAndLeavesTheFilesWhole) {
+  const FaultCase cases[] = {
+      {"file:tolvex.dat,1,EIO", Stage::BeforeTheBoard, EIO},
+      {"file:tolvex.dat,2,ENOSPC", Stage::AtTheStore, ENOSPC},
+      {"file:DaDave.ans,1,EIO", Stage::TheFarewell, EIO},
+      {"file:DaDave.asc,1,ENOSPC", Stage::TheFarewell, ENOSPC},
+  };
+  for (const FaultCase& c : cases) {
+    Fresh();
+    Run(c);
+    std::optional<std::string> players = File("tolvex.dat");
+    if (c.Ends == Stage::BeforeTheBoard) {
+      EXPECT_FALSE(players) << c.Fault;
+    } else {
+      ASSERT_TRUE(players) << c.Fault;
+      // The store that failed left the admission's record; one that went through, the game's.
+      if (c.Ends == Stage::AtTheStore) {
+        EXPECT_EQ(StoredScore(*players), "0") << c.Fault;
+      }
+    }
+  }
+}
+
+TEST_F(FaultInjection, AnInterruptedOrShortFileWriteIsCarriedOnAndTheScoreIsKept) {
+  const FaultCase cases[] = {
+      {"file:tolvex.dat,1,EINTR", Stage::TheFarewell, 0},
+      {"file:tolvex.dat,2,EINTR", Stage::TheFarewell, 0},
+      {"file:tolvex.dat,1,short,every", Stage::TheFarewell, 0},
+      {"file:DaDave,1,short,every", Stage::TheFarewell, 0},
+  };
+  for (const FaultCase& c : cases) {
+    Fresh();
+    Run(c);
+    std::optional<std::string> players = File("tolvex.dat");
+    ASSERT_TRUE(players && players->size() == 80) << c.Fault;
+    EXPECT_NE(StoredScore(*players), "0") << c.Fault;
+    for (const char* bulletin : {"DaDave.ans", "DaDave.asc"}) {
+      std::optional<std::string> text = File(bulletin);
+      EXPECT_TRUE(text) << c.Fault << " " << bulletin;
+    }
+  }
+}
+
+TEST_F(FaultInjection, ALineWriteThatFailsIsTheCarrierLostAndOneInterruptedOrShortLosesNothing) {
+  const FaultCase cases[] = {
+      {"line,1,EIO", Stage::Somewhere, 0},
+      {"line,30,EIO", Stage::Somewhere, 0},
+      {"line,3,EINTR", Stage::TheFarewell, 0},
+      {"line,1,short,every", Stage::TheFarewell, 0},
+  };
+  for (const FaultCase& c : cases) {
+    Fresh();
+    Run(c);
+  }
+}
+
+TEST_F(FaultInjection, ALogThatCannotBeWrittenStillEndsALostCarrierTheDesignedWay) {
+  console_.emplace(Harness, std::vector<std::string>{"--fault=file:tolvex.log,1,EIO", "1"},
+                   directory_->Path());
+  ASSERT_TRUE(WaitForLineText(MenuLine)) << console_->Terminal().Dump();
+  line_->HangUp();
+  std::optional<ProgramEnd> end = console_->WaitForEnd();
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_TRUE(SameSettings(console_->Settings(), console_->SettingsBefore()));
+  std::optional<std::string> log = File("tolvex.log");
+  EXPECT_TRUE(!log || log->empty()) << *log;
+}
+
+}  // namespace

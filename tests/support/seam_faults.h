@@ -1,0 +1,32 @@
+// Faults injected through the platform seam: the Nth write (or read) that the line backends or
+// the file operations make fails with an error number, or writes only part of its bytes, by
+// replacing entries of the system-call tables (platform/line_calls.h, platform/files.h).
+#pragma once
+
+#include <string>
+
+enum class SeamTarget {
+  LineWrite,  // write and send of the line backends
+  LineRead,   // read and recv of the line backends
+  FileWrite,  // write of the file operations, to a file whose path holds PathPart
+};
+
+struct SeamFault {
+  SeamTarget Target = SeamTarget::LineWrite;
+  int Nth = 1;           // the call that fails first, counted from 1
+  int Error = 0;         // its error number; 0: a short write (half the bytes, at least one)
+  bool Repeats = false;  // every call from the Nth on fails the same way, not only the Nth
+  std::string PathPart;  // FileWrite: only files whose path contains this count
+};
+
+// Installs the fault; the calls are counted from now on.
+void InjectSeamFault(const SeamFault& fault);
+// The real calls back in both tables.
+void ClearSeamFaults();
+// How many calls the fault struck so far.
+int SeamFaultsStruck();
+
+// A fault written as the end-to-end harness takes it: TARGET,N,KIND[,every], where TARGET is
+// line, line-read or file:PATHPART and KIND an error name (EIO, ENOSPC, EINTR, EPIPE) or
+// "short". False when the text is not one.
+bool ParseSeamFault(const std::string& text, SeamFault& fault);
