@@ -10,6 +10,7 @@
 #include "door/time_limit.h"
 #include "game/game_state.h"
 #include "platform/machine.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
 
@@ -19,6 +20,8 @@ constexpr std::int64_t Minute = 60 * 1000;
 
 class CallerInputTest : public ::testing::Test {
  protected:
+  // A lost carrier is logged in the current directory; keep it out of wherever tests run.
+  ScratchDir dir_;
   void SetUp() override {
     StartSimulation(1994, 3, 5, 14, 5, 0);
     InitOutput();

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "door/drop_file.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
 
 class TerminalOutputTest : public ::testing::Test {
  protected:
+  // A lost carrier is logged in the current directory; keep it out of wherever tests run.
+  ScratchDir dir_;
   void SetUp() override {
     StartSimulation();
     InitOutput();
