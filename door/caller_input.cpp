@@ -20,8 +20,9 @@ constexpr unsigned char DeleteByte = 127;
 constexpr char BackspaceKey = 8;
 
 // Where the caller's terminal is in an escape sequence: its arrows and function keys come as
-// ESC "[" parameters and a final byte, or ESC "O" and one byte.
-enum class LineSequence { Ground, Escape, Csi, Ss3 };
+// ESC "[" parameters and a final byte, or ESC "O" and one byte; the Linux console sends F1 to
+// F5 as ESC "[[" and one byte.
+enum class LineSequence { Ground, Escape, CsiStart, Csi, Ss3 };
 LineSequence LineState = LineSequence::Ground;
 
 // A byte from the line as the key it is, or nothing when it belongs to an escape sequence (read
@@ -33,7 +34,7 @@ bool FilterLineByte(unsigned char byte, char& key) {
   switch (LineState) {
     case LineSequence::Escape:
       if (byte == '[') {
-        LineState = LineSequence::Csi;
+        LineState = LineSequence::CsiStart;
         return false;
       }
       if (byte == 'O') {
@@ -41,6 +42,13 @@ bool FilterLineByte(unsigned char byte, char& key) {
         return false;
       }
       break;
+    case LineSequence::CsiStart:
+      if (byte == '[') {
+        LineState = LineSequence::Ss3;
+        return false;
+      }
+      LineState = LineSequence::Csi;
+      [[fallthrough]];
     case LineSequence::Csi:
       if (byte >= 0x20 && byte <= 0x3F) return false;
       LineState = LineSequence::Ground;

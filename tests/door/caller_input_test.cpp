@@ -147,6 +147,7 @@ TEST_F(LineInputTest, KeysFromTheLineAreFilteredLikeTheTerminalsTheyComeFrom) {
       {"\x1b[A\x1b[1;5C\x1b[24~x", "X"},  // arrows and function keys
       {"\x1bOSs", "S"},                   // F4, then a typed S
       {"\x1b[H\x1b[1~h", "H"},            // Home, two ways
+      {"\x1b[[A\x1b[[Ee", "E"},           // F1 and F5 of the Linux console
       {"\x1b\x1bx", "X"},                 // a lone ESC
       {"\x1b[12\r", "\r"},                // a control character breaks a sequence off
       {"\xb3\xff", "\xb3\xff"},           // any other byte is a key
