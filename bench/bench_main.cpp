@@ -25,6 +25,7 @@
 #include "records/farewell.h"
 #include "records/high_scores.h"
 #include "records/make_up_days.h"
+#include "records/player_file.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ class NodeDir {
     Write("tolvex1.cfg", {"COM1", "NO", "1 dorinfo1.def", "bench.ans", "bench.asc"});
     Write("dorinfo1.def", {"BENCH BBS", "SYSOP", "", "COM1", variant.Speed + ",N,8,1", " 0",
                            "BENCH", "CALLER", "Springfield", "1", "100", "60"});
+    // A month under way: thirty callers have played, this caller not yet.
+    std::ofstream players(path_ / PlayerFileName, std::ios::binary);
+    players << PlayerFileOf(30, TodayText());
   }
   ~NodeDir() {
     std::error_code ignored;
@@ -220,11 +224,23 @@ void MeasureGame(const Options& options, const Variant& variant, Report& report,
   std::optional<ProcessAccount> account = ReadProcessAccount(door.Pid());
   mark = door.BytesRead();
   door.Send("y");
-  Expect(door.ReadUntilText("(C)ontinue  or", TimeoutMs), "no high scores", door);
+  // Fifteen players a page; "C" goes on, and after the last page to the farewell.
+  const char* const PageEnd = "(C)ontinue  or";
+  const char* const Farewell = "Thanks for Playing";
+  Expect(door.ReadUntilText(PageEnd, TimeoutMs), "no high scores", door);
   door.ReadUntilQuiet(QuietMs);
-  row("high scores", StoredBytes(HighScoreHeader), mark);
-  mark = door.BytesRead();
-  door.Send("c");
+  std::uint64_t beforeKey = door.BytesRead();
+  while (!door.Shows(Farewell)) {
+    beforeKey = door.BytesRead();
+    door.Send("c");
+    Expect(
+        door.ReadUntil([&](const FarEnd& end) { return end.BytesRead() > beforeKey; }, TimeoutMs),
+        "no next page nor farewell", door);
+    door.ReadUntilQuiet(QuietMs);
+  }
+  report.Wire.push_back({"high scores, 31 players", variant.Name, StoredBytes(HighScoreHeader),
+                         static_cast<std::int64_t>(beforeKey - mark)});
+  mark = beforeKey;
   Expect(door.WaitForEnd(TimeoutMs), "the door did not end", door);
   row("farewell", StoredBytes(FarewellScreen), mark);
   if (account) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,20 +29,6 @@ std::string PlayerName(int number) {
   char name[16];
   std::snprintf(name, sizeof name, "%02d", number);
   return name;
-}
-
-// A full month: 99 callers, the first nine of them the nodes' callers.
-std::string FullPlayerFile() {
-  std::string bytes;
-  for (int number = 1; number <= static_cast<int>(MostPlayers); ++number) {
-    PlayerRecord record;
-    record.Name = "PLAYER " + PlayerName(number);
-    record.LastPlayed = "03-04-1994";
-    record.MonthScore = std::to_string(1000000 - number * 1000);
-    record.Days = std::string(DayCount, 'O');
-    bytes += WritePlayerRecord(record);
-  }
-  return bytes;
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -155,11 +142,34 @@ double Sum(const std::vector<double>& values) {
 
 }  // namespace
 
+std::string PlayerFileOf(int count, const std::string& lastPlayed) {
+  std::string bytes;
+  for (int number = 1; number <= count; ++number) {
+    PlayerRecord record;
+    record.Name = "PLAYER " + PlayerName(number);
+    record.LastPlayed = lastPlayed;
+    record.MonthScore = std::to_string(1000000 - number * 1000);
+    record.Days = std::string(DayCount, 'O');
+    bytes += WritePlayerRecord(record);
+  }
+  return bytes;
+}
+
+std::string TodayText() {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
 StoreFigures MeasureStoreCost(int samples, int seconds) {
   char pattern[] = "/tmp/tolvex-store-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::exit(1);
   std::filesystem::path folder = pattern;
-  const std::string bytes = FullPlayerFile();
+  // A full month, the nine nodes' callers among the 99.
+  const std::string bytes = PlayerFileOf(static_cast<int>(MostPlayers), TodayText());
   WriteBytes((folder / PlayerFileName).string(), bytes);
   WriteBytes((folder / "floor.dat").string(), bytes);
 

@@ -3,6 +3,8 @@
 // the same size under the same kind of lock costs.
 #pragma once
 
+#include <string>
+
 struct StoreFigures {
   double MedianUs = 0;            // one node's StoreScore with 99 records
   double FloorMedianUs = 0;       // one rewrite of the same bytes
@@ -11,3 +13,9 @@ struct StoreFigures {
 };
 
 StoreFigures MeasureStoreCost(int samples, int seconds);
+
+// A player file of callers "PLAYER 01" on, in standings order, who last played on the date
+// (mm-dd-yyyy).
+std::string PlayerFileOf(int count, const std::string& lastPlayed);
+// Today as the door writes a date.
+std::string TodayText();
