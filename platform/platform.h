@@ -51,8 +51,9 @@ struct PlatformOps {
   CalendarDate (*ReadDate)();
   void (*Delay)(unsigned milliseconds);
   // Sleeps until something may have happened: a key, a byte on the line, the line able to take
-  // bytes again, a signal, at the latest the next second. Each wait also watches the serial
-  // lines (AddSerialWaits) and services them afterwards (ServiceSerialLines, platform/machine.h).
+  // bytes again, a signal, at the latest the moment the clock's minute turns. Each wait also
+  // watches the serial lines (AddSerialWaits) and services them afterwards (ServiceSerialLines,
+  // platform/machine.h).
   void (*Halt)();
   // Opens the device behind a COM port, the first time the program touches that UART.
   LineOpener OpenLine;

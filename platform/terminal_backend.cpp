@@ -593,12 +593,14 @@ void TerminalDelay(unsigned milliseconds) {
 }
 
 void TerminalHalt() {
-  // At the latest the next whole second of the clock, so that the turn of a minute is seen
-  // within a second of it.
+  // At the latest the moment the clock's minute turns: between minute changes a waiting door
+  // has nothing to do but wait for a key or a byte, which wake it anyway. Time zones lie whole
+  // minutes apart, so the local minute turns with the system clock's.
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  int untilNextSecond = 1000 - static_cast<int>(now.tv_nsec / 1000000);
-  Wait(Terminal.Keys.KeyWaiting() ? 0 : std::max(1, untilNextSecond));
+  int intoMinute =
+      static_cast<int>(now.tv_sec % 60) * 1000 + static_cast<int>(now.tv_nsec / 1000000);
+  Wait(Terminal.Keys.KeyWaiting() ? 0 : std::max(1, 60000 - intoMinute));
 }
 
 /*
