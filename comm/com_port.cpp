@@ -244,9 +244,12 @@ void ComPutChar(char character) {
   if (!Com.PortOpen) return;
   // The wait halts between looks, so that the handler (and the line) can move meanwhile. It
   // ends without the byte when the carrier is gone or sending has stalled for good.
-  int waitedFrom = SecondOfDay();
+  // The clock is read only once the ring is full: a board is thousands of bytes, and most of
+  // them find room at once.
+  int waitedFrom = -1;
   while (ComTxFull()) {
     if (Com.TxStalled || !ComCarrier()) return;
+    if (waitedFrom < 0) waitedFrom = SecondOfDay();
     int waited = (SecondOfDay() - waitedFrom + 86400) % 86400;
     if (waited >= ComStallSeconds) {
       Com.TxStalled = true;

@@ -462,6 +462,14 @@ void Wait(int timeoutMs) {
         static_cast<int>(std::max<std::int64_t>(0, Terminal.SequenceDeadline - MonotonicMs()));
     timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
   }
+  if (Terminal.ConsoleBehind) {
+    // The caller's line goes before the sysop's picture. An interrupt that this delivers (a key
+    // taken into the receive ring) ends the wait at once, as it would end a halt.
+    std::uint64_t interrupts = DeliveredInterrupts();
+    ServiceSerialLines();
+    if (DeliveredInterrupts() != interrupts) timeoutMs = 0;
+    FlushConsole();
+  }
   WaitSet watched = BuildWaitSet();
   int lines = AddSerialWaits(&watched[LineSlots], SerialWaitLimit, &timeoutMs);
   if (poll(watched.data(), static_cast<nfds_t>(LineSlots + lines), timeoutMs) > 0)
@@ -482,8 +490,9 @@ void TerminalConsoleOutput(std::string_view) {
 void TerminalPresentConsole(const ScreenModel&) {
   if (Terminal.Restored) return;
   if (!Terminal.SizeAsked) AskFor80By25();
+  // The picture is drawn at the next wait, once for all the texts sent since the last one: a
+  // board of many texts costs one difference and one write, and the caller's line goes first.
   Terminal.ConsoleBehind = true;
-  FlushConsole();
 }
 
 bool TerminalKeyWaiting() {
@@ -503,6 +512,7 @@ bool TerminalKeyboardAnswers() {
 // Waits for the descriptor to be ready for the events, or for a signal, which is acted on.
 // False when the wait itself fails.
 bool WaitForDescriptor(int descriptor, short events) {
+  FlushConsole();
   pollfd watched[2] = {{SignalPipe[0], POLLIN, 0}, {descriptor, events, 0}};
   if (poll(watched, 2, -1) < 0 && errno != EINTR) return false;
   if (watched[0].revents != 0) DrainSignalPipe();
@@ -543,6 +553,8 @@ bool TerminalWriteStandardOutput(std::string_view text) {
 }
 
 void TerminalSoundOn(unsigned hertz) {
+  // The tone sounds with the picture it belongs to.
+  FlushConsole();
   if (Terminal.VirtualConsole) {
     ioctl(OutputDescriptor, KIOCSOUND, hertz > 0 ? SpeakerClockHertz / hertz : 0);
   } else if (hertz > 0 && Terminal.ConsolePending.empty()) {
