@@ -3,6 +3,7 @@
 // figure of a floor (`cat`, a shell) measured on the same kind of pty in the same run.
 //
 //   tolvex_bench --door PATH [--json PATH] [--idle-seconds N] [--samples N] [--runs N]
+//                [--only VARIANT]
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ struct Options {
   int IdleSeconds = 20;
   int Samples = 500;
   int Runs = 20;
+  std::string Only;  // one variant by name, or every variant
 };
 
 // How a caller meets the door: its command line after the node number, the pty arrangement,
@@ -400,6 +402,8 @@ Options ReadOptions(int argc, char** argv) {
       options.IdleSeconds = ReadCount(value, argv[at - 1]);
     } else if (option == "--samples") {
       options.Samples = ReadCount(value, argv[at - 1]);
+    } else if (option == "--only") {
+      options.Only = value;
     } else if (option == "--runs") {
       options.Runs = ReadCount(value, argv[at - 1]);
     } else {
@@ -446,6 +450,7 @@ int main(int argc, char** argv) {
   }
 
   for (const Variant& variant : variants) {
+    if (!options.Only.empty() && variant.Name != options.Only) continue;
     if (!Offered(options, variant)) {
       report.Notes.push_back("the door does not offer the " + variant.Name + " caller");
       continue;
