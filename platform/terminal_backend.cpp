@@ -40,6 +40,10 @@ constexpr int OutputDescriptor = STDOUT_FILENO;
 // A lone ESC is told from the start of a key's sequence by this pause after it; a terminal
 // sends the bytes of one key together.
 constexpr int EscapeTimeoutMs = 100;
+// How long a SIGTERM on a handed-over line waits for the line to show a hang-up that came with
+// it, and how often it looks.
+constexpr int HangUpGraceMs = 500;
+constexpr int HangUpSampleMs = 10;
 // Keys beyond these stay in the terminal's own buffer until the door reads some.
 constexpr std::size_t KeyBufferLimit = 64;
 // The PC speaker's timer runs at this rate; a tone is this divided by its frequency.
@@ -418,6 +422,18 @@ void ActOnWaitSet(const WaitSet& woke) {
     LoseConsole();
 }
 
+// Whether the caller's line shows its hang-up within graceMs. The signal of a host that ends
+// the door as its caller goes can come before the line reads as gone, so the line is looked at
+// a few times before the signal is taken for the host's own end of the door.
+bool LineGoesWithin(int graceMs) {
+  std::int64_t deadline = MonotonicMs() + graceMs;
+  while (!SerialLineHungUp()) {
+    if (MonotonicMs() >= deadline) return false;
+    poll(nullptr, 0, HangUpSampleMs);
+  }
+  return true;
+}
+
 void ActOnSignals() {
   // A hang-up of the caller's line that is also the door's controlling terminal is the
   // carrier lost, which the door notices and logs; the SIGHUP that came with it is no end.
@@ -426,8 +442,9 @@ void ActOnSignals() {
   // the line open: the carrier is lost, and the door ends the way it does for that.
   if (PendingSignal == SIGHUP && HangUpHandedLines()) PendingSignal = 0;
   // Some hosts send SIGTERM as soon as they see their caller go (socat does, as it ends): with
-  // the handed-over line gone already, that is the lost carrier too.
-  if (PendingSignal == SIGTERM && HandedLineOpen() && SerialLineHungUp()) PendingSignal = 0;
+  // the handed-over line gone, that is the lost carrier too.
+  if (PendingSignal == SIGTERM && HandedLineOpen() && LineGoesWithin(HangUpGraceMs))
+    PendingSignal = 0;
   if (PendingSignal != 0 && !Terminal.SignalActedOn) {
     Terminal.SignalActedOn = true;
     EndProgram(128 + PendingSignal);
