@@ -128,6 +128,29 @@ TEST_F(HostedDoor, ACookedPtyOnStandardIoGetsTheGameAsOverTheComPort) {
   ExpectEndsWithZero();
 }
 
+// Each key wakes the waiting door, however its arrival falls between the door's own writes: a
+// digit typed into the pick entry shows there, and Backspace takes it out again, a hundred
+// times over, each well before the clock's minute could turn and wake the door instead.
+TEST_F(HostedDoor, EveryKeyTypedDuringPickingIsEchoed) {
+  StartOnCookedPty();
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->Send("s");
+  ASSERT_TRUE(caller_->WaitForText("Choose 20 numbers")) << caller_->Dump();
+  auto entryShows = [](char character) {
+    return [character](const ScreenModel& screen) {
+      return screen.Cell(17, 22).Character == character;
+    };
+  };
+  for (int round = 0; round < 100; ++round) {
+    caller_->Send("7");
+    ASSERT_TRUE(caller_->WaitUntil(entryShows('7'))) << "round " << round << "\n"
+                                                     << caller_->Dump();
+    caller_->Send("\b");
+    ASSERT_TRUE(caller_->WaitUntil(entryShows(' '))) << "round " << round << "\n"
+                                                     << caller_->Dump();
+  }
+}
+
 TEST_F(HostedDoor, TheHostsSighupOnAPtyThatStaysOpenEndsTheDoorBeforeItsSigterm) {
   StartOnCookedPty();
   ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
