@@ -61,6 +61,7 @@ class PtySession {
   // Waits until the program is stopped (job control); false when the timeout passes first.
   bool WaitForStop(int timeoutMs = PtyTimeoutMs);
   void SendSignal(int number);
+  pid_t Pid() const { return pid_; }
   // The terminal's foreground process group: the job that a Ctrl-Z would stop.
   pid_t ForegroundGroup() const;
   // Gives the terminal a new size, as a terminal window does when it is resized.
