@@ -213,11 +213,14 @@ std::int32_t ScoreOf(const PlayerRecord& record) {
 
 void AdmitPlayer() {
   GameState.AlreadyPlayedToday = false;
-  GetDateTexts();
   RecordName = (CallerInfo.FirstName + " " + CallerInfo.LastName).substr(0, NameCapacity);
   // One exclusive lock from the read to the end of any rewrite: two nodes whose first callers
   // of a month come at once crown one champion, as the second reads the first one's new table.
+  // The date is read once the lock is held, so that the nodes' dates follow the order of their
+  // steps: one that waited across the month's turn never takes the new month's table for an
+  // old one and crowns its leader.
   LockSharedFiles(true, [] {
+    GetDateTexts();
     std::optional<std::vector<PlayerRecord>> table = ReadPlayerFile();
     if (!table) {
       table = {FreshRecord(DateText)};
@@ -231,9 +234,11 @@ void AdmitPlayer() {
 void StoreScore() {
   std::erase(GameState.ScoreText, ',');
   std::string admittedDate = DateText;
-  GetDateTexts();
   bool kept = true;
+  // Dated once the lock is held, as the admission is: a store that waited across the month's
+  // turn counts in the new month and brings no record of the old one into its table.
   LockSharedFiles(true, [&] {
+    GetDateTexts();
     std::optional<std::vector<PlayerRecord>> table = ReadPlayerFile();
     if (!table) ReportFileError(ENOENT, PlayerFileName);
     PlayerTable = std::move(*table);

@@ -2,6 +2,8 @@
 // with its champion, and player files that another program or a disk fault left behind.
 #include "records/player_file.h"
 
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -186,6 +188,54 @@ TEST_F(PlayerFileTest, TheFirstCallerOfAMonthCrownsTheLeader) {
   AdmitPlayer();
   EXPECT_EQ(ChampionFile(), "ALICE A\r\n1,234,567\r\n");
   EXPECT_EQ(StandingNames(), std::vector<std::string>{"CAROL C"});
+}
+
+// While a node waits for the lock at the turn of a month, another node's first caller of the
+// new month rolls it over. The waiting node's step is dated when it has the lock: it never
+// brings the ended month back into the new table, nor crowns the new month's leader.
+bool OtherNodeRolledOver = false;  // the other node's roll-over happened during the wait
+
+int RollOverWhileWaiting(int descriptor, struct flock* region) {
+  if (!OtherNodeRolledOver) {
+    OtherNodeRolledOver = true;
+    AdvanceSimClock(2000);  // 1994-04-01 00:00:01
+    WritePlayerFile({{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}});
+    std::ofstream("ruzazor.dat", std::ios::binary) << "MARCH LEADER\r\n5,000\r\n";
+  }
+  return fcntl(descriptor, F_SETLKW, region);
+}
+
+TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItHasIt) {
+  for (bool storing : {false, true}) {
+    Visit(1994, 3, 31, "LATE", "CALLER", 23, 59);
+    AdvanceSimClock(59000);  // 23:59:59
+    WritePlayerFile({{"MARCH LEADER", "03-30-1994", "5000", PlayedOn({30})}});
+    if (storing) AdmitPlayer();
+    OtherNodeRolledOver = false;
+    FileSystem.WaitForLock = RollOverWhileWaiting;
+    if (storing) {
+      Store("700");
+    } else {
+      AdmitPlayer();
+    }
+    RestoreFileSystem();
+    ASSERT_TRUE(OtherNodeRolledOver);
+
+    EXPECT_EQ(ChampionFile(), "MARCH LEADER\r\n5,000\r\n") << storing;
+    std::vector<RecordFields> records = ReadPlayerFileFields();
+    for (const RecordFields& record : records)
+      EXPECT_EQ(record.LastPlayed.substr(0, 2), "04") << record.Name << " " << storing;
+    // The next caller of April finds the month as the other node began it.
+    Visit(1994, 4, 1, "APRIL", "SECOND", 0, 1);
+    AdmitPlayer();
+    EXPECT_EQ(ChampionFile(), "MARCH LEADER\r\n5,000\r\n") << storing;
+    std::vector<std::string> expected{"APRIL FIRST"};
+    if (storing) expected.insert(expected.begin(), "LATE CALLER");
+    EXPECT_EQ(StandingNames(), expected) << storing;
+    if (storing) {
+      EXPECT_EQ(StandingScores().front(), "700");
+    }
+  }
 }
 
 TEST_F(PlayerFileTest, TheSameMonthOfAnotherYearRollsNothingOver) {
