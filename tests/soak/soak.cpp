@@ -114,6 +114,7 @@ struct CallResult {
   long long FakeAt = 0;    // the faked moment it was seen
   bool Dropped = false;    // this node hung up on the door
   bool SawBoard = false;
+  bool SawFarewell = false;  // the visit went to its end before any drop
   std::optional<ProgramEnd> End;
   std::string TermiosFault;  // a terminal not put back
 };
@@ -258,7 +259,7 @@ void SerialCall(int node, std::mt19937& random, CallResult& result) {
   result.Pid = console.Pid();
   WritePid(node, result.Pid);
   CallerSide caller = SideOf(line, [&] { return console.WaitForEnd(0).has_value(); });
-  PlayVisit(caller, random, result);
+  result.SawFarewell = PlayVisit(caller, random, result);
   AwaitEnd([&](int timeoutMs) { return console.WaitForEnd(timeoutMs); }, [&] { line.ReadFor(50); },
            [&] { line.HangUp(); }, result);
   ForgetPid(node);
@@ -299,7 +300,7 @@ void StandardIoCall(int node, std::mt19937& random, CallResult& result) {
   {
     CallerEnd far(master);
     CallerSide caller = SideOf(far, [&] { return waitForEnd(0).has_value(); });
-    PlayVisit(caller, random, result);
+    result.SawFarewell = PlayVisit(caller, random, result);
     AwaitEnd(
         waitForEnd, [&] { far.ReadFor(50); }, [&] { far.Close(); }, result);
     // Looked at while the caller's end is still open: without it the pty is gone.
@@ -340,9 +341,9 @@ int RunNode(int node) {
     }
     results << result.Name << ' ' << result.Pid << ' ' << result.Completed << ' ' << result.Score
             << ' ' << result.FakeAt << ' ' << result.Dropped << ' ' << result.SawBoard << ' '
-            << (result.End ? result.End->Exited : 0) << ' ' << (result.End ? result.End->Code : -1)
-            << ' ' << (result.End ? result.End->Signal : 0) << ' '
-            << (result.TermiosFault.empty() ? "-" : result.TermiosFault) << std::endl;
+            << result.SawFarewell << ' ' << (result.End ? result.End->Exited : 0) << ' '
+            << (result.End ? result.End->Code : -1) << ' ' << (result.End ? result.End->Signal : 0)
+            << ' ' << (result.TermiosFault.empty() ? "-" : result.TermiosFault) << std::endl;
   }
   return 0;
 }
@@ -395,6 +396,7 @@ struct Call {
   long long FakeAt = 0;
   bool Dropped = false;
   bool SawBoard = false;
+  bool SawFarewell = false;
   bool Exited = false;
   int Code = 0;
   int Signal = 0;
@@ -408,7 +410,8 @@ std::vector<Call> ReadCalls() {
     Call call;
     call.Node = node;
     while (in >> call.Name >> call.Pid >> call.Completed >> call.Score >> call.FakeAt >>
-           call.Dropped >> call.SawBoard >> call.Exited >> call.Code >> call.Signal >> call.Fault)
+           call.Dropped >> call.SawBoard >> call.SawFarewell >> call.Exited >> call.Code >>
+           call.Signal >> call.Fault)
       calls.push_back(call);
   }
   return calls;
@@ -564,17 +567,33 @@ void CheckBulletins() {
   }
 }
 
-void CheckLog() {
+// The log is whole entries, dated by the doors' moved clock; every caller whose line was
+// dropped in the middle of a visit that then ended by design has one.
+void CheckLog(const std::vector<Call>& calls) {
   std::optional<std::string> text = ReadWholeFile((Soak.Directory / "tolvex.log").string());
-  if (!text) return;
-  std::vector<std::string> lines = CrLfLines("tolvex.log", *text);
+  std::vector<std::string> lines =
+      text ? CrLfLines("tolvex.log", *text) : std::vector<std::string>();
   if (lines.size() % 5 != 0) Fail("tolvex.log is not whole entries");
+  const std::string days[] = {"       On " + MonthOfTurn(-1).substr(0, 3) + "31-2027  At ",
+                              "       On " + MonthOfTurn(1).substr(0, 3) + "01-2027  At "};
+  std::map<std::string, int> entries;
   for (std::size_t at = 0; at + 5 <= lines.size(); at += 5) {
+    bool dated = lines[at + 2].rfind(days[0], 0) == 0 || lines[at + 2].rfind(days[1], 0) == 0;
     if (lines[at] != "  Tolvex On-Line Game error checking   " ||
-        lines[at + 1] != "          carrier dropped!!           " ||
-        lines[at + 2].rfind("       On ", 0) != 0 ||
+        lines[at + 1] != "          carrier dropped!!           " || !dated ||
         lines[at + 3].rfind("           by ", 0) != 0 || !InPool(lines[at + 3].substr(14)))
-      Fail("tolvex.log: a broken entry at line " + std::to_string(at + 1));
+      Fail("tolvex.log: a broken entry at line " + std::to_string(at + 1) + ": " + lines[at + 2]);
+    ++entries[lines[at + 3].substr(14)];
+  }
+  std::map<std::string, int> dropped;
+  for (const Call& call : calls) {
+    if (call.Dropped && call.SawBoard && !call.SawFarewell && call.Exited && call.Code == 0)
+      ++dropped[call.Name + " SOAK"];
+  }
+  for (const auto& [name, count] : dropped) {
+    if (entries[name] < count)
+      Fail("tolvex.log has " + std::to_string(entries[name]) + " entries for " + name +
+           ", whose line was dropped " + std::to_string(count) + " times");
   }
 }
 
@@ -655,7 +674,7 @@ int main(int argc, char** argv) {
   CheckPlayerFile(calls);
   CheckChampion(calls);
   CheckBulletins();
-  CheckLog();
+  CheckLog(calls);
   CheckNoProcessLeft();
 
   auto count = [&](auto predicate) { return std::count_if(calls.begin(), calls.end(), predicate); };
