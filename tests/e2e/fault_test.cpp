@@ -49,10 +49,14 @@ class FaultInjection : public testing::Test {
   void SetUp() override { Fresh(); }
 
   // Waits for the far end to show something, or for the door to end first.
+  // The sysop's console is read meanwhile, as a sysop's terminal would be, so that the door's
+  // last picture and any report reach it.
   bool WaitOnLine(const std::function<bool(const ScreenModel&)>& condition) {
-    return line_->WaitUntil([&](const ScreenModel& screen) {
-      return condition(screen) || console_->WaitForEnd(0).has_value();
-    }) && !console_->WaitForEnd(0).has_value();
+    for (std::int64_t until = TestClockMs() + PtyTimeoutMs; TestClockMs() < until;) {
+      if (line_->WaitUntil(condition, 10)) return !console_->WaitForEnd(0).has_value();
+      if (console_->WaitForEnd(10)) return false;
+    }
+    return false;
   }
   bool WaitForLineText(std::string_view text) {
     return WaitOnLine([&](const ScreenModel& screen) { return ScreenShows(screen, text); });
@@ -148,6 +152,9 @@ TEST_F(FaultInjection, AFileWriteThatFailsEndsTheDoorWithItsErrorNumberAndLeaves
   for (const FaultCase& c : cases) {
     Fresh();
     Run(c);
+    // The sysop is told the error number and the file.
+    EXPECT_TRUE(console_->Terminal().Find("File error " + std::to_string(c.Code) + " ("))
+        << console_->Terminal().Dump();
     std::optional<std::string> players = File("tolvex.dat");
     if (c.Ends == Stage::BeforeTheBoard) {
       EXPECT_FALSE(players) << c.Fault;
