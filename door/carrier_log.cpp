@@ -2,6 +2,7 @@
 #include "door/carrier_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,16 +20,31 @@ constexpr const char* LogName = "tolvex.log";
 
 // Up to nine nodes append to the one log. The whole entry goes to the file in one write to a
 // descriptor opened for appending, which the system places at the end in one step: another
-// node's entry comes before or after it, never inside it.
+// node's entry comes before or after it, never inside it. A disk that fills part-way through
+// an entry would leave a piece of it, which every later entry would follow; so the nodes append
+// under a lock on the log, and a piece is cut off again, leaving the log whole entries.
 void AppendWhole(const std::string& text) {
   int descriptor = FileSystem.Open(LogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (descriptor < 0) return;  // a log that cannot be written is not reported
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  struct stat before {};
+  int locked = -1;
+  while ((locked = FileSystem.WaitForLock(descriptor, &whole)) != 0 && errno == EINTR) {
+  }
+  // Without the lock (a file system that has none) another node may have appended after the
+  // piece, which must then stay.
+  bool cuttable = locked == 0 && FileSystem.Fstat(descriptor, &before) == 0;
   std::string_view left = text;
   while (!left.empty()) {
     ssize_t written = FileSystem.Write(descriptor, left.data(), left.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;
     left.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (cuttable && !left.empty() && left.size() < text.size()) {
+    [[maybe_unused]] int cut = ftruncate(descriptor, before.st_size);
   }
   FileSystem.Close(descriptor);
 }

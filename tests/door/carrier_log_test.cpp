@@ -20,6 +20,7 @@
 #include "door/time_limit.h"
 #include "game/game_state.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"
@@ -111,6 +112,24 @@ TEST_F(CarrierLogTest, NineNodesLosingCallersAtOnceWriteWholeEntries) {
 
 // The loss as the door meets it: a remote caller's carrier drops while the door waits for a
 // key, during a pause, or before a text goes out.
+// A disk that fills part-way through an entry: the piece written is taken back, so the log
+// stays whole entries and the next loss appends after the last whole one.
+TEST_F(CarrierLogTest, AnEntryCutShortByAFullDiskLeavesNoPieceBehind) {
+  ASSERT_EQ(RunUntilEnd(LogCarrierLoss), 0);
+  const std::string first = ReadLog();
+  FileSystem.Write = [](int descriptor, const void* buffer, size_t size) -> ssize_t {
+    static bool full = false;
+    if (full) return errno = ENOSPC, -1;
+    full = true;
+    return write(descriptor, buffer, size / 3);
+  };
+  EXPECT_EQ(RunUntilEnd(LogCarrierLoss), 0);
+  RestoreFileSystem();
+  EXPECT_EQ(ReadLog(), first);
+  ASSERT_EQ(RunUntilEnd(LogCarrierLoss), 0);
+  EXPECT_EQ(ReadLog(), first + first);
+}
+
 TEST_F(CarrierLogTest, ACarrierThatDropsWhileTheDoorWaitsIsLoggedAndEndsTheDoor) {
   EndMinute = 21 * 60 + 47 + 60;
   AttachSimLine(1);
