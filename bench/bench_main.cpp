@@ -53,6 +53,9 @@ struct Variant {
   std::string Speed;  // "0 BAUD" is the caller at the local console
 };
 
+// The node directories made so far and not yet removed, so that a failed run removes them too.
+std::vector<std::filesystem::path> NodeDirectories;
+
 // A node directory of its own for each run: the door's configuration as the set-up program
 // writes it and a drop file of the BBS, with CR LF line ends as on the PC.
 class NodeDir {
@@ -64,6 +67,7 @@ class NodeDir {
       std::exit(1);
     }
     path_ = pattern;
+    NodeDirectories.push_back(path_);
     Write("tolvex1.cfg", {"COM1", "NO", "1 dorinfo1.def", "bench.ans", "bench.asc"});
     Write("dorinfo1.def", {"BENCH BBS", "SYSOP", "", "COM1", variant.Speed + ",N,8,1", " 0",
                            "BENCH", "CALLER", "Springfield", "1", "100", "60"});
@@ -74,6 +78,7 @@ class NodeDir {
   ~NodeDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+    std::erase(NodeDirectories, path_);
   }
   NodeDir(const NodeDir&) = delete;
   NodeDir& operator=(const NodeDir&) = delete;
@@ -110,6 +115,9 @@ Launch FloorLaunch(const std::string& program, std::vector<std::string> argument
   std::fprintf(stderr, "tolvex_bench: %s; the far end shows:\n", what.c_str());
   for (int row = 1; row <= ScreenRows; ++row)
     std::fprintf(stderr, "  |%s|\n", Cp437TextToUtf8(end.Screen().RowText(row)).c_str());
+  std::error_code ignored;
+  for (const std::filesystem::path& directory : NodeDirectories)
+    std::filesystem::remove_all(directory, ignored);
   std::exit(1);
 }
 
