@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "comm/door_options.h"
@@ -42,19 +43,27 @@ void InputFile::Write(std::string_view content) {
 
 namespace {
 
-// The fuzzer's own directory, kept open to go back to.
+// The fuzzer's own directory, kept open to go back to, and the scratch directory.
 int HomeDirectory = -1;
+std::string ScratchPath;
+
+void RemoveScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(ScratchPath, ignored);
+}
 
 }  // namespace
 
 void EnterScratchDirectory() {
-  static const std::string path = [] {
+  if (ScratchPath.empty()) {
     char pattern[] = "/tmp/tolvex-fuzz-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
-    return std::string(pattern);
-  }();
+    ScratchPath = pattern;
+    // The fuzzer ends by exit() when its time is up.
+    std::atexit(RemoveScratchDirectory);
+  }
   if (HomeDirectory < 0) HomeDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (HomeDirectory < 0 || chdir(path.c_str()) != 0) std::abort();
+  if (HomeDirectory < 0 || chdir(ScratchPath.c_str()) != 0) std::abort();
 }
 
 void LeaveScratchDirectory() {
