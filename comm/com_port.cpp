@@ -240,24 +240,6 @@ void ComSetLine(std::uint8_t kind, std::uint8_t stopBits) {
   EnableInterrupts();
 }
 
-namespace {
-
-// Puts as much of the text into the ring as it has room for, with interrupts off, and asks for
-// the transmitter's interrupt once for all of it: the handler then drains the ring in one run.
-// What does not fit stays in text.
-void QueueInRing(std::string_view& text) {
-  DisableInterrupts();
-  for (; !text.empty() && Com.TxCount < TxSize; text.remove_prefix(1)) {
-    Com.TxRing[Com.TxHead] = static_cast<std::uint8_t>(text.front());
-    Com.TxHead = Advance(Com.TxHead, TxSize);
-    ++Com.TxCount;
-  }
-  if (PortIn(Com.MsrPort) & MsrCts) SetIerBits(IerTransmitEmpty);
-  EnableInterrupts();
-}
-
-}  // namespace
-
 void ComPutChar(char character) {
   if (!Com.PortOpen) return;
   // The wait halts between looks, so that the handler (and the line) can move meanwhile. It
@@ -275,21 +257,16 @@ void ComPutChar(char character) {
     }
     Halt();
   }
-  std::string_view byte(&character, 1);
-  QueueInRing(byte);
+  DisableInterrupts();
+  Com.TxRing[Com.TxHead] = static_cast<std::uint8_t>(character);
+  Com.TxHead = Advance(Com.TxHead, TxSize);
+  ++Com.TxCount;
+  if (PortIn(Com.MsrPort) & MsrCts) SetIerBits(IerTransmitEmpty);
+  EnableInterrupts();
 }
 
 void ComPutString(std::string_view text) {
-  // A text fills the ring as far as it has room, rather than a byte and a run of the handler at
-  // a time; a full ring is waited for as a single byte waits.
-  while (!text.empty() && Com.PortOpen) {
-    if (ComTxFull()) {
-      ComPutChar(text.front());
-      text.remove_prefix(1);
-    } else {
-      QueueInRing(text);
-    }
-  }
+  for (char character : text) ComPutChar(character);
 }
 
 char ComGetChar() {
