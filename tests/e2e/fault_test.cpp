@@ -53,8 +53,10 @@ class FaultInjection : public testing::Test {
   // last picture and any report reach it.
   bool WaitOnLine(const std::function<bool(const ScreenModel&)>& condition) {
     for (std::int64_t until = TestClockMs() + PtyTimeoutMs; TestClockMs() < until;) {
-      if (line_->WaitUntil(condition, 10)) return !console_->WaitForEnd(0).has_value();
-      if (console_->WaitForEnd(10)) return false;
+      if (line_->WaitUntil(condition, 10)) return true;
+      // The door hands what it sent to the line as it ends (a fatal error in the middle of a
+      // screen leaves no wait for it to go out before): what is on its way still counts.
+      if (console_->WaitForEnd(10)) return line_->WaitUntil(condition, 500);
     }
     return false;
   }
