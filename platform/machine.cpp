@@ -34,6 +34,7 @@ struct MachineState {
   std::uint8_t Levels = 0;          // the IRQ lines as last seen, for the edges
   std::array<InterruptHandler, 256> Vectors{};  // the interrupt vector table
   std::uint64_t Delivered = 0;                  // interrupts delivered since the reset
+  std::uint64_t DeliveredAtHalt = 0;            // Delivered as the last halt ended
 };
 
 MachineState Machine;
@@ -137,6 +138,14 @@ void ServiceSerialLines() {
 
 std::uint64_t DeliveredInterrupts() {
   return Machine.Delivered;
+}
+
+bool InterruptedSinceHalt() {
+  return Machine.Delivered != Machine.DeliveredAtHalt;
+}
+
+void EndHalt() {
+  Machine.DeliveredAtHalt = Machine.Delivered;
 }
 
 bool SerialLineHungUp() {

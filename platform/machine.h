@@ -23,6 +23,12 @@ int AddSerialWaits(pollfd* entries, int max, int* timeoutMs);
 void ServiceSerialLines();
 // Interrupts delivered since the machine was reset: a halt ends at the first one.
 std::uint64_t DeliveredInterrupts();
+// Whether an interrupt was delivered since the last halt ended (or the reset). What it brought
+// (a byte in the receive ring, room in the transmit ring) may have come after the program
+// looked for it and before it halted, so such a halt must not sleep. Each halt ends with
+// EndHalt.
+bool InterruptedSinceHalt();
+void EndHalt();
 // Whether a line in use has lost its far side for good (a hang-up).
 bool SerialLineHungUp();
 // The end of the program: what the UARTs sent is handed to the devices (for a short while at

@@ -53,7 +53,8 @@ struct PlatformOps {
   // Sleeps until something may have happened: a key, a byte on the line, the line able to take
   // bytes again, a signal, at the latest the moment the clock's minute turns. Each wait also
   // watches the serial lines (AddSerialWaits) and services them afterwards (ServiceSerialLines,
-  // platform/machine.h).
+  // platform/machine.h). It does not sleep when an interrupt came since the last halt ended
+  // (InterruptedSinceHalt): the program may have looked for its byte just before it.
   void (*Halt)();
   // Opens the device behind a COM port, the first time the program touches that UART.
   LineOpener OpenLine;

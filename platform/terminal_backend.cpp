@@ -629,7 +629,11 @@ void TerminalHalt() {
   clock_gettime(CLOCK_REALTIME, &now);
   int intoMinute =
       static_cast<int>(now.tv_sec % 60) * 1000 + static_cast<int>(now.tv_nsec / 1000000);
-  Wait(Terminal.Keys.KeyWaiting() ? 0 : std::max(1, 60000 - intoMinute));
+  // An interrupt since the last halt (the key wait services the lines) may have brought what
+  // the program looked for just before: the halt then only services the lines.
+  bool woken = Terminal.Keys.KeyWaiting() || InterruptedSinceHalt();
+  Wait(woken ? 0 : std::max(1, 60000 - intoMinute));
+  EndHalt();
 }
 
 /*

@@ -227,6 +227,24 @@ TEST_F(ComPortTest, WhatIsSentBackToBackReachesTheDeviceInOneWrite) {
   EXPECT_EQ(SimLineOutput(), screen);
 }
 
+// A wait for a key services the line, so a byte can reach the receive ring after the program
+// found it empty and before it halts: that halt must not sleep past the byte, as a PC's HLT
+// would not past its next timer tick. With nothing more arriving, the halt after it sleeps.
+TEST_F(ComPortTest, AByteTakenInJustBeforeAHaltEndsItAtOnce) {
+  ASSERT_EQ(Open(2), 0);
+  Halt();
+  ASSERT_TRUE(ComRxEmpty());
+  SimLineSend("h");
+  ServiceSerialLines();
+  ASSERT_FALSE(ComRxEmpty());
+  std::int64_t before = SimElapsedMs();
+  Halt();
+  EXPECT_EQ(SimElapsedMs(), before);
+  Halt();
+  EXPECT_GT(SimElapsedMs(), before);
+  EXPECT_EQ(ComGetChar(), 'h');
+}
+
 TEST_F(ComPortTest, ADeviceThatTakesLittleAtATimeGetsEverythingInOrder) {
   ASSERT_EQ(Open(2), 0);
   SetSimLineIntake(7);

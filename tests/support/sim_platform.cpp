@@ -157,10 +157,13 @@ void SimDelay(unsigned milliseconds) {
 // A halt sleeps until the next key or line event arrives or the next second begins, whichever
 // is first.
 void SimHalt() {
-  // Like HLT, the halt ends at once when an interrupt came (a byte, the line taking bytes).
-  std::uint64_t interrupts = DeliveredInterrupts();
+  // Like HLT, the halt ends at once when an interrupt came (a byte, the line taking bytes),
+  // here or since the last halt ended, after the program looked for what it waits for.
   ServiceSerialLines();
-  if (SimKeyWaiting() || DeliveredInterrupts() != interrupts) return;
+  if (SimKeyWaiting() || InterruptedSinceHalt()) {
+    EndHalt();
+    return;
+  }
   if (Sim.StopWhenIdle && NothingScripted()) throw SimIdle{};
   std::int64_t next = (Sim.NowMs / 1000 + 1) * 1000;
   if (!Sim.Keys.empty() && Sim.Keys.front().AtMs < next) next = Sim.Keys.front().AtMs;
@@ -168,6 +171,7 @@ void SimHalt() {
     next = std::max(Sim.NowMs, std::min(next, *line));
   Sim.NowMs = next;
   ServiceSerialLines();
+  EndHalt();
   CheckStall();
 }
 
