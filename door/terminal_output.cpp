@@ -5,15 +5,9 @@
 #include "door/carrier_log.h"
 #include "door/drop_file.h"
 #include "platform/platform.h"
+#include "platform/screen_model.h"
 
 std::string EscPrefix;
-
-namespace {
-
-// ANSI colour numbers of the PC colours 0..7.
-constexpr const char* AnsiColour[8] = {"0", "4", "2", "6", "1", "5", "3", "7"};
-
-}  // namespace
 
 void InitOutput() {
   EscPrefix = "\x1b[";
@@ -27,18 +21,12 @@ void SendText(std::string_view text) {
 }
 
 void SetColorAt(int foreground, int background, int row, int column) {
-  std::string text = EscPrefix;
-  if (foreground < 8) {
-    text += "0;3";
-    text += AnsiColour[foreground];
-  } else if (foreground == 8) {
-    text += "1;30";
-  } else {
-    text += "1;3";
-    text += AnsiColour[foreground - 8];
-  }
+  // The bright colours 8..15 are the dark ones in bold.
+  bool bright = foreground >= 8;
+  std::string text = EscPrefix + (bright ? "1;3" : "0;3");
+  text += std::to_string(AnsiColourOfPc[bright ? foreground - 8 : foreground]);
   text += ";4";
-  text += AnsiColour[background & 7];
+  text += std::to_string(AnsiColourOfPc[background & 7]);
   text += "m" + EscPrefix + std::to_string(row) + ";" + std::to_string(column) + "H";
   SendText(text);
 }
