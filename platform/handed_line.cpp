@@ -47,10 +47,6 @@ HandedLine& Of(void* state) {
   return *static_cast<HandedLine*>(state);
 }
 
-bool TemporaryError() {
-  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-}
-
 bool IsGone(HandedLine& line) {
   if (HostHungUp) line.Gone = true;
   return line.Gone;
@@ -63,7 +59,7 @@ ssize_t HandedReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   ssize_t count = input.Socket ? LineSystem.Receive(input.Working, buffer, size, MSG_DONTWAIT)
                                : LineSystem.Read(input.Working, buffer, size);
   if (count > 0) return count;
-  if (count < 0 && TemporaryError()) return 0;
+  if (count < 0 && TemporaryLineError()) return 0;
   // End of file (a socket or pipe closed), EIO (a pty whose master is gone), ECONNRESET.
   line.Gone = true;
   return LineGone;
@@ -80,7 +76,7 @@ ssize_t HandedTransmit(void* state, const std::uint8_t* bytes, std::size_t size)
     line.Blocked = static_cast<std::size_t>(count) < size;
     return count;
   }
-  if (TemporaryError()) {
+  if (TemporaryLineError()) {
     line.Blocked = errno != EINTR;
     return 0;
   }

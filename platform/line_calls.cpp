@@ -1,6 +1,7 @@
 // The real system calls of the line backends.
 #include "platform/line_calls.h"
 
+#include <errno.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,4 +15,8 @@ LineSystemCalls LineSystem = RealLineSystem;
 
 void RestoreLineSystem() {
   LineSystem = RealLineSystem;
+}
+
+bool TemporaryLineError() {
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }

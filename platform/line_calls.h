@@ -18,3 +18,7 @@ struct LineSystemCalls {
 // The table in use; tests replace entries and put the real ones back with RestoreLineSystem.
 extern LineSystemCalls LineSystem;
 void RestoreLineSystem();
+
+// Whether the errno of a failed call means only "not now" (nothing to read, no room, or a
+// signal came). Any other error on a line is the device failing or its far side gone.
+bool TemporaryLineError();

@@ -63,17 +63,12 @@ TtyLine& Of(void* state) {
   return *static_cast<TtyLine*>(state);
 }
 
-// An error other than "try again" on a tty is the device failing (EIO) or its far side gone.
-bool TemporaryError() {
-  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-}
-
 ssize_t TtyReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   TtyLine& tty = Of(state);
   if (tty.Gone) return LineGone;
   ssize_t count = LineSystem.Read(tty.Descriptor, buffer, size);
   if (count > 0) return count;
-  if (count < 0 && TemporaryError()) return 0;
+  if (count < 0 && TemporaryLineError()) return 0;
   tty.Gone = true;  // end of file on a tty, or EIO: hung up
   return LineGone;
 }
@@ -86,7 +81,7 @@ ssize_t TtyTransmit(void* state, const std::uint8_t* bytes, std::size_t size) {
     tty.Blocked = static_cast<std::size_t>(count) < size;
     return count;
   }
-  if (TemporaryError()) {
+  if (TemporaryLineError()) {
     tty.Blocked = errno != EINTR;
     return 0;
   }
