@@ -87,12 +87,6 @@ std::vector<std::string> ListRowPieces(std::size_t k, int r, const PlayerRecord&
   };
 }
 
-void WaitForPageKey() {
-  do {
-    GetCallerKey();
-  } while (LastKey != "C" && LastKey != "A");
-}
-
 std::string Blanks(long long count) {
   return std::string(count > 0 ? static_cast<std::size_t>(count) : 0, ' ');
 }
@@ -173,7 +167,7 @@ void ShowHighScores() {
     }
     SendText(EscPrefix + "1;33;44m" + EscPrefix + "23;3H" + Blanks(25) + "(C)ontinue  or");
     SendText(EscPrefix + "1;33;44m" + "  (A)bort" + Blanks(27));
-    WaitForPageKey();
+    WaitForKey("CA");
     if (LastKey == "A" || k > players.size()) return;
     for (int row = 22; row >= FirstListRow; --row)
       SendText(EscPrefix + "1;37;40m" + EscPrefix + std::to_string(row) + ";1H" + EscPrefix + "K");

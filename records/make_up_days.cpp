@@ -61,12 +61,6 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-void WaitForMenuKey() {
-  do {
-    GetCallerKey();
-  } while (LastKey != "M" && LastKey != "Q");
-}
-
 // A message on the box's two bottom rows for a while; the prompt comes back after it.
 void ShowMessage(const std::string& firstColour, const std::string& first,
                  const std::string& secondColour, std::size_t width) {
@@ -144,7 +138,7 @@ void MakeUpDays() {
   // Any letter but "X" is an open day, as the list shows it.
   bool open = CallerDays.substr(0, today).find_first_not_of('X') != std::string::npos;
   ListDays(today);
-  WaitForMenuKey();
+  WaitForKey("MQ");
   if (LastKey == "M") {
     if (ChooseDay(today, open)) {
       MakeUpChosen = true;
