@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/screen_model.h"
+
 // The picture of a stored screen and where it goes.
 struct ScreenArt {
   std::span<const std::string_view> Rows;     // code page 437 characters, row 1 of the art first
@@ -66,9 +68,6 @@ struct Sequence {
   constexpr std::string_view View() const { return {Text.data(), Size}; }
 };
 
-// ANSI colour digits of the PC colours 0..7.
-inline constexpr char AnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
-
 constexpr bool IsBright(int attribute) {
   return (attribute & 0x08) != 0;
 }
@@ -76,10 +75,10 @@ constexpr bool Blinks(int attribute) {
   return (attribute & 0x80) != 0;
 }
 constexpr char ForegroundDigit(int attribute) {
-  return AnsiDigit[attribute & 0x07];
+  return static_cast<char>('0' + AnsiColourOfPc[attribute & 0x07]);
 }
 constexpr char BackgroundDigit(int attribute) {
-  return AnsiDigit[(attribute >> 4) & 0x07];
+  return static_cast<char>('0' + AnsiColourOfPc[(attribute >> 4) & 0x07]);
 }
 
 // The shortest sequence that turns one attribute into another. Only a reset takes brightness
