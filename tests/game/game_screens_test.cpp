@@ -18,6 +18,7 @@
 #include "records/farewell.h"
 #include "records/high_scores.h"
 #include "records/make_up_days.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -42,23 +43,10 @@ ScreenModel Board() {
   return screen;
 }
 
-// A text at a row and column in one colour; a blank shows only its background, so only that
-// is asked of it.
+// A text at a row and column in one colour; the board's positions are written row first.
 ::testing::AssertionResult ShowsText(const ScreenModel& screen, int row, int column,
                                      std::string_view text, std::uint8_t attribute) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    int at = column + static_cast<int>(i);
-    const ScreenCell& cell = screen.Cell(at, row);
-    bool blank = text[i] == ' ';
-    if (cell.Character != static_cast<std::uint8_t>(text[i]) ||
-        (blank ? AttributeBackground(cell.Attribute) != AttributeBackground(attribute)
-               : cell.Attribute != attribute)) {
-      return ::testing::AssertionFailure()
-             << "at " << row << ";" << at << " of \"" << text << "\": character "
-             << int{cell.Character} << " attribute " << std::hex << int{cell.Attribute};
-    }
-  }
-  return ::testing::AssertionSuccess();
+  return ShowsTextIn(screen, column, row, text, attribute);
 }
 
 ::testing::AssertionResult ShowsCell(const ScreenModel& screen, int row, int column,
