@@ -12,12 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/support/host_session.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
@@ -306,8 +305,7 @@ class TelnetCaller : public HostedDoor {
 
   bool CarrierLossLogged() {
     for (int waited = 0; waited < HostPatienceMs; waited += 50) {
-      std::ifstream log(node_.Path() / "tolvex.log", std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      std::string text = ReadWholeFile((node_.Path() / "tolvex.log").string()).value_or("");
       if (text.find("carrier dropped") != std::string::npos) return true;
       usleep(50000);
     }

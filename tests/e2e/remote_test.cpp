@@ -12,11 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "platform/files.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
@@ -51,10 +50,7 @@ class RemoteCaller : public testing::Test {
 
   // The carrier-loss entry for JANE DOE stands in the log, once.
   void ExpectCarrierLossLogged() {
-    std::ifstream in(directory_.Path() / "tolvex.log", std::ios::binary);
-    std::stringstream log;
-    log << in.rdbuf();
-    std::string text = log.str();
+    std::string text = ReadWholeFile((directory_.Path() / "tolvex.log").string()).value_or("");
     EXPECT_EQ(text.find("  Tolvex On-Line Game error checking   \r\n"), 0u) << text;
     EXPECT_NE(text.find("\r\n           by JANE DOE\r\n"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;

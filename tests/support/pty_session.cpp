@@ -13,11 +13,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -227,10 +227,7 @@ termios PtySession::Settings() const {
 }
 
 std::string PtySession::ErrorOutput() const {
-  std::ifstream in(errorFile_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return ReadWholeFile(errorFile_.string()).value_or("");
 }
 
 bool SameSettings(const termios& a, const termios& b) {
