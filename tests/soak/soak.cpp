@@ -40,6 +40,7 @@
 #include "tests/support/host_session.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -83,12 +84,6 @@ void WriteText(const fs::path& path, const std::string& text) {
   fs::path partial = path.string() + ".new";
   std::ofstream(partial, std::ios::binary) << text;
   fs::rename(partial, path);
-}
-
-std::string DosLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
 }
 
 /*
@@ -315,8 +310,8 @@ void StandardIoCall(int node, std::mt19937& random, CallResult& result) {
 
 void WriteDropFile(int node, const std::string& first) {
   WriteText(Soak.Directory / ("node" + std::to_string(node)) / "dorinfo1.def",
-            DosLines({"SOAK BBS", "SAM", "SYSOP", "COM1", "38400 BAUD,N,8,1", "0", first, "SOAK",
-                      "SPRINGFIELD", "1", "100", "60"}));
+            ScratchDir::DosLines({"SOAK BBS", "SAM", "SYSOP", "COM1", "38400 BAUD,N,8,1", "0",
+                                  first, "SOAK", "SPRINGFIELD", "1", "100", "60"}));
 }
 
 // One node's process: calls until the deadline, a line of results for each.
@@ -644,8 +639,8 @@ int main(int argc, char** argv) {
     fs::create_directories(Soak.Directory / ("node" + std::to_string(node)));
     std::string port = "COM" + std::to_string(node <= SerialNodes ? node : 1);
     WriteText(Soak.Directory / ("tolvex" + std::to_string(node) + ".cfg"),
-              DosLines({port, "NO", "1 node" + std::to_string(node) + "/dorinfo1.def", "DaDave.ans",
-                        "DaDave.asc"}));
+              ScratchDir::DosLines({port, "NO", "1 node" + std::to_string(node) + "/dorinfo1.def",
+                                    "DaDave.ans", "DaDave.asc"}));
   }
 
   std::vector<pid_t> nodes;
