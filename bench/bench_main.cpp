@@ -127,11 +127,6 @@ void Expect(bool held, const std::string& what, const FarEnd& end) {
 
 const char* const MenuText = "(S)tart Game";
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The value below which the given share of the samples lie (nearest rank).
 double Percentile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());

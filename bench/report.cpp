@@ -1,6 +1,7 @@
 // Printing and writing the benchmarks' results.
 #include "bench/report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -105,4 +106,9 @@ std::string FormatJson(const Report& report) {
     separator = ",\n";
   }
   return out + "\n  ]\n}\n";
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }

@@ -1,5 +1,6 @@
 // The benchmarks' results: the bytes on the line for each screen with the time they take at
-// the line's rates, and each figure beside its floor, printed as a table and written as JSON.
+// the line's rates, and each figure beside its floor, printed as a table and written as JSON;
+// and the median that most figures are.
 #pragma once
 
 #include <cstdint>
@@ -35,3 +36,6 @@ struct Report {
 // The table for a terminal.
 std::string FormatTable(const Report& report);
 std::string FormatJson(const Report& report);
+
+// The middle of the samples (the upper one of an even count); 0 when there are none.
+double Median(std::vector<double> values);

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "bench/far_end.h"
+#include "bench/report.h"
 #include "door/drop_file.h"
 #include "game/game_state.h"
 #include "platform/platform.h"
@@ -108,11 +108,6 @@ std::vector<double> RunAll(const std::filesystem::path& folder,
   return results;
 }
 
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The median microseconds of the operation, timed samples times.
 double MedianTime(int samples, const std::function<void()>& operation) {
   std::vector<double> times;
@@ -121,7 +116,7 @@ double MedianTime(int samples, const std::function<void()>& operation) {
     operation();
     times.push_back(static_cast<double>(NowNs() - start) / 1000.0);
   }
-  return MedianOf(times);
+  return Median(times);
 }
 
 // How many times the operation ran until the deadline.
