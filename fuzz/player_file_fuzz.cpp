@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "comm/node_config.h"
@@ -20,13 +18,6 @@
 #include "records/player_file.h"
 
 namespace {
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool SameFields(const PlayerRecord& a, const PlayerRecord& b) {
   return a.Name == b.Name && a.LastPlayed == b.LastPlayed && a.MonthScore == b.MonthScore &&
@@ -76,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             GameState.ScoreText = "1,000";
             StoreScore();
           }) == 0);
-  std::string stored = ReadFile(PlayerFileName);
+  std::string stored = ReadWholeFile(PlayerFileName).value_or("");
   Require(stored.size() % RecordSize == 0);
   Require(stored.size() / RecordSize <= MostPlayers);
   // The high scores wait for a key after the first page; the quiet platform's key ends them.
