@@ -1,9 +1,7 @@
 // Real programs at the caller's end, as a new user would try them: a serial terminal program
 // (picocom) on the far side of a pty pair made by socat, and a telnet client on a socat bridge
 // from a TCP port to the door's COM1. scripts/install-deps.sh installs the three programs.
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/host_session.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
@@ -63,19 +62,6 @@ bool WaitForPath(const std::filesystem::path& path) {
     usleep(10000);
   }
   return false;
-}
-
-// A TCP port on loopback that nothing listens on now.
-int FreePort() {
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  close(probe);
-  return ntohs(address.sin_port);
 }
 
 class CallerProgram : public testing::Test {
@@ -156,7 +142,7 @@ TEST_F(CallerProgram, ASerialTerminalProgramOnAPtyPairPlays) {
 TEST_F(CallerProgram, ATelnetClientInCharacterModePlaysThroughTheSocketBridge) {
   std::optional<std::string> telnet = FindProgram("telnet");
   if (!telnet) GTEST_SKIP() << "telnet is missing: run scripts/install-deps.sh";
-  int port = FreePort();
+  int port = FreeLoopbackPort();
   Background bridge({*socat_, "pty,link=" + Com1() + ",raw,echo=0",
                      "tcp-listen:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr"});
   StartDoor();
