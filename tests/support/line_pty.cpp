@@ -4,22 +4,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
+#include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
-
-namespace {
-
-std::int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-}  // namespace
 
 void WriteRemoteCallerNode(const ScratchDir& directory, const std::string& speed) {
   directory.WriteFile("tolvex1.cfg", ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
@@ -75,9 +65,9 @@ bool LinePty::ReadSome(int timeoutMs) {
 }
 
 bool LinePty::WaitUntil(const std::function<bool(const ScreenModel&)>& condition, int timeoutMs) {
-  std::int64_t deadline = NowMs() + timeoutMs;
+  std::int64_t deadline = TestClockMs() + timeoutMs;
   while (!condition(screen_)) {
-    std::int64_t left = deadline - NowMs();
+    std::int64_t left = deadline - TestClockMs();
     if (left <= 0) return false;
     ReadSome(static_cast<int>(std::min<std::int64_t>(left, 50)));
   }
@@ -90,8 +80,8 @@ bool LinePty::WaitForText(std::string_view cp437Text, int timeoutMs) {
 }
 
 void LinePty::ReadFor(int milliseconds) {
-  std::int64_t deadline = NowMs() + milliseconds;
-  for (std::int64_t left = milliseconds; left > 0; left = deadline - NowMs())
+  std::int64_t deadline = TestClockMs() + milliseconds;
+  for (std::int64_t left = milliseconds; left > 0; left = deadline - TestClockMs())
     ReadSome(static_cast<int>(left));
 }
 

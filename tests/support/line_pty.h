@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/screen_model.h"
+#include "tests/support/pty_session.h"
 
 class LinePty {
  public:
@@ -26,8 +27,9 @@ class LinePty {
   // Types bytes at the caller's terminal.
   void Send(std::string_view bytes);
   // Reads what arrives until the condition holds; false when the timeout passes first.
-  bool WaitUntil(const std::function<bool(const ScreenModel&)>& condition, int timeoutMs = 15000);
-  bool WaitForText(std::string_view cp437Text, int timeoutMs = 15000);
+  bool WaitUntil(const std::function<bool(const ScreenModel&)>& condition,
+                 int timeoutMs = PtyTimeoutMs);
+  bool WaitForText(std::string_view cp437Text, int timeoutMs = PtyTimeoutMs);
   // Reads what arrives within the time given.
   void ReadFor(int milliseconds);
   // The caller hangs up: the far side closes.
