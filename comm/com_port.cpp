@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "platform/pc_bus.h"
+#include "platform/pc_io.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,47 +17,15 @@ struct PortTables {
   std::uint8_t IntVector;
   std::uint8_t Irq;
 };
-constexpr std::array<PortTables, 4> ComPorts = {{
-    {0x3F8, 0x0C, 4},
-    {0x2F8, 0x0B, 3},
-    {0x3E8, 0x0C, 4},
-    {0x2E8, 0x0B, 3},
+constexpr std::array<PortTables, ComPortCount> ComPorts = {{
+    {ComBasePorts[0], ComVectors[0], ComIrqs[0]},
+    {ComBasePorts[1], ComVectors[1], ComIrqs[1]},
+    {ComBasePorts[2], ComVectors[2], ComIrqs[2]},
+    {ComBasePorts[3], ComVectors[3], ComIrqs[3]},
 }};
-
-constexpr std::uint16_t PicCommand = 0x20;
-constexpr std::uint16_t PicMask = 0x21;
-constexpr std::uint8_t EndOfInterrupt = 0x20;
-
-// IER
-constexpr std::uint8_t IerReceivedData = 0x01;
-constexpr std::uint8_t IerTransmitEmpty = 0x02;
-constexpr std::uint8_t IerModemStatus = 0x08;
-// IIR
-constexpr std::uint8_t IirNonePending = 0x01;
-constexpr std::uint8_t IirKindMask = 0x06;
-constexpr std::uint8_t IirModemStatus = 0x00;
-constexpr std::uint8_t IirTransmitEmpty = 0x02;
-constexpr std::uint8_t IirReceivedData = 0x04;
-constexpr std::uint8_t IirLineStatus = 0x06;
-// A 16550 that another program left with its FIFOs on shows them in IIR bits 6-7 and a
-// receive time-out in bit 3; the kinds are read from bits 1-2 all the same.
-// LCR
-constexpr std::uint8_t LcrBreak = 0x40;
-constexpr std::uint8_t LcrDivisorLatch = 0x80;
-// MCR
-constexpr std::uint8_t McrDtr = 0x01;
-constexpr std::uint8_t McrRtsOut2 = 0x0A;
-// LSR
-constexpr std::uint8_t LsrTransmitEmpty = 0x20;
-// MSR
-constexpr std::uint8_t MsrCtsChanged = 0x01;
-constexpr std::uint8_t MsrCts = 0x10;
-constexpr std::uint8_t MsrCarrier = 0x80;
 
 constexpr std::uint16_t RxSize = 128;
 constexpr std::uint16_t TxSize = 16;
-
-constexpr std::uint32_t BaudClock = 115200;
 
 struct ComState {
   bool PortOpen = false;
@@ -139,7 +109,7 @@ void ComInterrupt() {
         break;
     }
   }
-  PortOut(PicCommand, EndOfInterrupt);
+  PortOut(PicCommandPort, PicEndOfInterrupt);
 }
 
 void ComExitHandler() {
@@ -166,12 +136,12 @@ void ComOpen(std::uint16_t port, std::uint16_t& result) {
   }
   const PortTables& tables = ComPorts[port - 1];
   Com.DataPort = tables.BasePort;
-  Com.IerPort = tables.BasePort + 1;
-  Com.IirPort = tables.BasePort + 2;
-  Com.LcrPort = tables.BasePort + 3;
-  Com.McrPort = tables.BasePort + 4;
-  Com.LsrPort = tables.BasePort + 5;
-  Com.MsrPort = tables.BasePort + 6;
+  Com.IerPort = tables.BasePort + UartIer;
+  Com.IirPort = tables.BasePort + UartIir;
+  Com.LcrPort = tables.BasePort + UartLcr;
+  Com.McrPort = tables.BasePort + UartMcr;
+  Com.LsrPort = tables.BasePort + UartLsr;
+  Com.MsrPort = tables.BasePort + UartMsr;
   Com.IntVector = tables.IntVector;
   Com.IrqMaskBit = static_cast<std::uint8_t>(1 << tables.Irq);
 
@@ -184,8 +154,8 @@ void ComOpen(std::uint16_t port, std::uint16_t& result) {
   result = 0;
 
   DisableInterrupts();
-  Com.SavedPicMask = PortIn(PicMask);
-  PortOut(PicMask, Com.SavedPicMask | Com.IrqMaskBit);
+  Com.SavedPicMask = PortIn(PicMaskPort);
+  PortOut(PicMaskPort, Com.SavedPicMask | Com.IrqMaskBit);
   EnableInterrupts();
   ComResetTx();
   ComResetRx();
@@ -193,14 +163,14 @@ void ComOpen(std::uint16_t port, std::uint16_t& result) {
   SetInterruptVector(Com.IntVector, ComInterrupt);
   Com.PortOpen = true;
   Com.TxStalled = false;
-  PortOut(Com.LcrPort, 0x03);
+  PortOut(Com.LcrPort, LcrEightBits);
   DisableInterrupts();
   Com.SavedMcr = PortIn(Com.McrPort);
-  PortOut(Com.McrPort, (Com.SavedMcr & McrDtr) | McrRtsOut2);
+  PortOut(Com.McrPort, (Com.SavedMcr & McrDtr) | McrRts | McrOut2);
   EnableInterrupts();
   PortOut(Com.IerPort, IerReceivedData | IerModemStatus);
   DisableInterrupts();
-  PortOut(PicMask, PortIn(PicMask) & static_cast<std::uint8_t>(~Com.IrqMaskBit));
+  PortOut(PicMaskPort, PortIn(PicMaskPort) & static_cast<std::uint8_t>(~Com.IrqMaskBit));
   EnableInterrupts();
 }
 
@@ -210,8 +180,8 @@ void ComClose() {
   PortOut(Com.McrPort, Com.SavedMcr);
   PortOut(Com.IerPort, Com.SavedIer);
   DisableInterrupts();
-  std::uint8_t now = PortIn(PicMask);
-  PortOut(PicMask,
+  std::uint8_t now = PortIn(PicMaskPort);
+  PortOut(PicMaskPort,
           static_cast<std::uint8_t>((now & ~Com.IrqMaskBit) | (Com.SavedPicMask & Com.IrqMaskBit)));
   EnableInterrupts();
   SetInterruptVector(Com.IntVector, Com.SavedVector);
@@ -220,7 +190,7 @@ void ComClose() {
 void ComSetBaud(std::uint16_t rate) {
   if (!Com.PortOpen) return;
   if (rate < 2) rate = 2;
-  std::uint16_t divisor = static_cast<std::uint16_t>(BaudClock / rate);
+  std::uint16_t divisor = static_cast<std::uint16_t>(UartBaudClock / rate);
   DisableInterrupts();
   PortOut(Com.LcrPort, PortIn(Com.LcrPort) | LcrDivisorLatch);
   PortOut(Com.DataPort, static_cast<std::uint8_t>(divisor & 0xFF));
@@ -234,7 +204,7 @@ void ComSetLine(std::uint8_t kind, std::uint8_t stopBits) {
   // A kind outside 0 to 4 is taken as 0, the only one the door uses.
   constexpr std::array<std::uint8_t, 5> LineBits = {0x03, 0x1A, 0x0A, 0x3A, 0x2A};
   std::uint8_t value = LineBits[kind < LineBits.size() ? kind : 0];
-  if (stopBits == 2) value |= 0x04;
+  if (stopBits == 2) value |= LcrTwoStopBits;
   DisableInterrupts();
   PortOut(Com.LcrPort, static_cast<std::uint8_t>((PortIn(Com.LcrPort) & LcrBreak) | value));
   EnableInterrupts();
@@ -288,7 +258,7 @@ bool ComTxFull() {
 }
 
 bool ComCarrier() {
-  return Com.PortOpen && (PortIn(Com.MsrPort) & MsrCarrier);
+  return Com.PortOpen && (PortIn(Com.MsrPort) & MsrDcd);
 }
 
 void ComResetRx() {
