@@ -1,6 +1,7 @@
 // A remote caller on the real door: the node's COM1 is linked to a pseudo-terminal whose far
 // end the test holds as the caller's terminal. The caller sees the board there and plays with
-// keys typed there; the door's sysop console is a terminal of its own.
+// keys typed there; the door's sysop console is a terminal of its own. A second node whose
+// COM1 is the same device finds the port taken.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -106,6 +107,37 @@ TEST_F(RemoteCaller, AHangUpEndsTheDoorWithExitCodeZero) {
   line_->HangUp();
   ExpectDoorEndsWell(false);
   ExpectCarrierLossLogged();
+}
+
+// Two nodes configured on one port: the second door's sysop learns who holds it, and that door
+// ends as with a port that cannot be opened, drawing nothing on the first caller's screen and
+// taking none of the first caller's keys.
+TEST_F(RemoteCaller, ASecondNodeOnTheSamePortFindsItTakenAndLeavesTheFirstCallerAlone) {
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  line_->ReadFor(300);
+  const std::string firstCallerSaw = line_->Received();
+
+  ScratchDir other;
+  WriteRemoteCallerNode(other, "2400 BAUD,N,8,1");
+  std::filesystem::create_symlink(line_->DevicePath(), other.Path() / "COM1");
+  PtySession second(Door, {"1"}, other.Path());
+  std::optional<ProgramEnd> end = second.WaitForEnd();
+  ASSERT_TRUE(end) << "the second door did not end\n" << second.Terminal().Dump();
+  EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
+  EXPECT_EQ(end->Code, 0) << second.ErrorOutput();
+  const std::string report = "COM1 (" + std::filesystem::canonical(line_->DevicePath()).string() +
+                             ") is in use by process " + std::to_string(console_->Pid());
+  EXPECT_TRUE(second.Terminal().Find(report)) << second.Terminal().Dump();
+  std::string log = ReadWholeFile((other.Path() / "tolvex.log").string()).value_or("");
+  EXPECT_NE(log.find("carrier dropped"), std::string::npos) << log;
+
+  line_->ReadFor(300);
+  EXPECT_TRUE(line_->Received() == firstCallerSaw) << "the second door wrote to the line";
+  line_->Send("q");
+  ASSERT_TRUE(line_->WaitForText("Would you like to see the High Scores? [Y/N]"));
+  line_->Send("n");
+  ExpectDoorEndsWell();
 }
 
 // The line is the door's controlling terminal, as when a BBS hands a door its caller's tty: the
