@@ -26,6 +26,8 @@ constexpr std::array<PortTables, ComPortCount> ComPorts = {{
 
 constexpr std::uint16_t RxSize = 128;
 constexpr std::uint16_t TxSize = 16;
+// The pause between looks at a full transmit ring while a key waits.
+constexpr unsigned KeyWaitPauseMs = 20;
 
 struct ComState {
   bool PortOpen = false;
@@ -213,7 +215,8 @@ void ComSetLine(std::uint8_t kind, std::uint8_t stopBits) {
 void ComPutChar(char character) {
   if (!Com.PortOpen) return;
   // The wait halts between looks, so that the handler (and the line) can move meanwhile. It
-  // ends without the byte when the carrier is gone or sending has stalled for good.
+  // ends without the byte when the carrier is gone or sending has stalled for good, or has
+  // stalled long enough while the sysop has a key for the door.
   // The clock is read only once the ring is full: a board is thousands of bytes, and most of
   // them find room at once.
   int waitedFrom = -1;
@@ -221,11 +224,17 @@ void ComPutChar(char character) {
     if (Com.TxStalled || !ComCarrier()) return;
     if (waitedFrom < 0) waitedFrom = SecondOfDay();
     int waited = (SecondOfDay() - waitedFrom + 86400) % 86400;
-    if (waited >= ComStallSeconds) {
+    bool sysopKey = KeyWaiting();
+    if (waited >= ComStallSeconds || (sysopKey && waited >= ComKeyPatienceSeconds)) {
       Com.TxStalled = true;
       return;
     }
-    Halt();
+    // A halt does not sleep while a key waits (the program may be about to read it): the wait
+    // then goes on in short pauses.
+    if (sysopKey)
+      Delay(KeyWaitPauseMs);
+    else
+      Halt();
   }
   DisableInterrupts();
   Com.TxRing[Com.TxHead] = static_cast<std::uint8_t>(character);

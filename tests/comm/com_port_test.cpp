@@ -208,6 +208,30 @@ TEST_F(ComPortTest, CtsHeldOffForGoodStallsSendingInsteadOfWaitingForEver) {
   EXPECT_EQ(SimLineOutput(), std::string(16, 'x') + "z");
 }
 
+// A caller who does not read holds the ring full; the sysop's key ends the wait once the ring
+// has not moved for the patience time, and stays for the door to read. Without a key the wait
+// is the stall time's.
+struct SysopKeyCase {
+  std::int64_t KeyAtMs;
+  std::int64_t EndsAtMs;
+};
+class ComPortSysopKey : public ComPortTest, public ::testing::WithParamInterface<SysopKeyCase> {};
+
+TEST_P(ComPortSysopKey, EndsTheWaitOfARingThatDoesNotMove) {
+  ASSERT_EQ(Open(2), 0);
+  SetSimClearToSend(false);
+  ServiceSerialLines();
+  TypeKeysAfter(GetParam().KeyAtMs, "x");
+  ComPutString(std::string(40, 'x'));
+  EXPECT_EQ(SimElapsedMs(), GetParam().EndsAtMs);
+  EXPECT_EQ(KeyWaiting(), GetParam().KeyAtMs <= GetParam().EndsAtMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ComPortSysopKey,
+    ::testing::Values(SysopKeyCase{0, ComKeyPatienceSeconds * 1000}, SysopKeyCase{5000, 5000},
+                      SysopKeyCase{ComStallSeconds * 1000 + 1, ComStallSeconds * 1000}));
+
 TEST_F(ComPortTest, ALostCarrierEndsTheWaitOfAFullRing) {
   ASSERT_EQ(Open(2), 0);
   SetSimClearToSend(false);
