@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// HarmlessText, with which every outside text is shown, for the screens that include this.
+#include "platform/cp437.h"
+
 // "ESC[", the start of every ANSI sequence the door composes.
 extern std::string EscPrefix;
 
@@ -15,7 +18,4 @@ void SendText(std::string_view text);
 void SetColorAt(int foreground, int background, int row, int column);
 // Inserts "," between groups of three digits of a decimal whole number, in place.
 void FormatThousands(std::string& text);
-// A text from a file, as it may be shown to callers: a control character (an escape sequence
-// could move the cursor, recolour the screen or remap a PC terminal's keys) becomes "?".
-std::string HarmlessText(std::string_view cp437Text);
 void PlayTone(unsigned hertz, unsigned milliseconds);
