@@ -232,6 +232,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SysopKeyCase{0, ComKeyPatienceSeconds * 1000}, SysopKeyCase{5000, 5000},
                       SysopKeyCase{ComStallSeconds * 1000 + 1, ComStallSeconds * 1000}));
 
+// A caller who reads a byte now and then, well within the stall time each, holds the door no
+// longer than one who reads none: the stall counts from when the full ring last sent a ring's
+// worth.
+TEST_F(ComPortTest, ACallerWhoReadsAByteNowAndThenStallsSendingAsOneWhoReadsNone) {
+  ASSERT_EQ(Open(2), 0);
+  StopSimFarEndReading();
+  for (int second = 20; second <= 200; second += 20) SimFarEndReadsAfter(second * 1000, 1);
+  // The UART's wire and the ring fill first; the rest waits.
+  ComPutString(std::string(8192 + 16 + 40, 'x'));
+  EXPECT_EQ(SimElapsedMs(), ComStallSeconds * 1000);
+}
+
 TEST_F(ComPortTest, ALostCarrierEndsTheWaitOfAFullRing) {
   ASSERT_EQ(Open(2), 0);
   SetSimClearToSend(false);
