@@ -208,6 +208,27 @@ TEST_F(RemoteCaller, TheSysopChatsWithTheCallerFromTheConsole) {
   ExpectDoorEndsWell();
 }
 
+// A sysop without an Alt key types ESC and then the letter, not as fast as a terminal sends a
+// key's sequence: ESC c still opens the chat, and ESC x closes it.
+TEST_F(RemoteCaller, TheSysopTypesEscThenALetterAtAPersonsPace) {
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  constexpr int PersonsPauseMs = 250;
+  console_->Send("\x1b");
+  usleep(PersonsPauseMs * 1000);
+  console_->Send("c");
+  ASSERT_TRUE(line_->WaitForText(" Chat Window ")) << console_->Terminal().Dump();
+  console_->Send("\x1b");
+  usleep(PersonsPauseMs * 1000);
+  console_->Send("x");
+  ASSERT_TRUE(line_->WaitUntil(
+      [](const ScreenModel& screen) { return !ScreenShows(screen, " Chat Window "); }));
+  line_->Send("q");
+  ASSERT_TRUE(line_->WaitForText("Would you like to see the High Scores? [Y/N]"));
+  line_->Send("n");
+  ExpectDoorEndsWell();
+}
+
 class RemoteCallerCrash : public RemoteCaller, public testing::WithParamInterface<int> {};
 
 // A crash leaves no exit chain to close the line, and still the device gets its own speed and
