@@ -259,11 +259,11 @@ TEST_F(DoorInTerminal, ATerminalThatKeeps24RowsShowsTheTopOfTheScreenUngarbled) 
   WriteLocalCaller();
   PtySession& door = Start({"1"}, 24);
   ASSERT_TRUE(door.WaitForText("Current Player")) << Shown().Dump() << door.ErrorOutput();
-  door.SendSignal(SIGTERM);
-  ExpectEnd(128 + SIGTERM);
   EXPECT_TRUE(Shown().ShowsAt(4, 24, "Current Player")) << Shown().Dump();
   EXPECT_TRUE(Shown().ShowsAt(4, 22, "(I)nstructions")) << Shown().Dump();
   EXPECT_FALSE(Shown().Find("JANE DOE")) << Shown().Dump();
+  door.SendSignal(SIGTERM);
+  ExpectEnd(128 + SIGTERM);
 }
 
 // A terminal that takes the size asked for gets the whole picture, status bar and all.

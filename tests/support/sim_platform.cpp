@@ -48,6 +48,7 @@ struct Simulation {
   std::vector<SimTone> Tones;
   std::optional<unsigned> SoundingHertz;
   std::int64_t SoundStartMs = 0;
+  int ConsoleRows = ScreenRows;  // the rows the sysop's terminal shows
 };
 
 Simulation Sim;
@@ -193,6 +194,7 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   PlatformOps ops;
   ops.ConsoleOutput = SimConsoleOutput;
   ops.PresentConsole = SimPresentConsole;
+  ops.ConsoleRows = [] { return Sim.ConsoleRows; };
   ops.KeyWaiting = SimKeyWaiting;
   ops.ReadKey = SimReadKey;
   ops.SoundOn = SimSoundOn;
@@ -207,6 +209,10 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   ops.WriteStandardOutput = SimWriteStandardOutput;
   InstallPlatform(ops);
   ResetDoorState();
+}
+
+void SetSimConsoleRows(int rows) {
+  Sim.ConsoleRows = rows;
 }
 
 void SetSimTime(int hour, int minute, int second) {
