@@ -67,12 +67,14 @@ const BbsCase BbsCases[] = {
      NumberedLines(20, {{1, "COM0:"}, {2, "0"}, {10, "JANE DOE"}, {19, "60"}, {20, "GR"}})},
     {"7", "chain.txt",
      NumberedLines(20, {{2, "JANE DOE"}, {14, "1"}, {15, "0"}, {16, "3600"}, {20, "0"}})},
+    {"8", "door32.sys",
+     NumberedLines(11, {{1, "0"}, {2, "0"}, {3, "0"}, {6, "JANE DOE"}, {9, "60"}, {10, "1"}})},
 };
 
 class SetUpProgram : public testing::Test {
  protected:
-  PtySession& Start() {
-    session_.emplace(Tolvset, std::vector<std::string>{}, directory_.Path());
+  PtySession& Start(int rows = 25) {
+    session_.emplace(Tolvset, std::vector<std::string>{}, directory_.Path(), rows);
     return *session_;
   }
 
@@ -128,8 +130,8 @@ TEST_F(SetUpProgram, TheSysopAnswersTheFormInATerminal) {
   form.Send("\r");
   Expect("  ANSI Bulletin:  ");
   form.Send("\r\r");
-  Expect("Tolvex2.cfg Written Successfully");
-  EXPECT_TRUE(ShowsTextIn(Shown().Screen(), 25, 16, "Tolvex2.cfg Written Successfully",
+  Expect("tolvex2.cfg Written Successfully");
+  EXPECT_TRUE(ShowsTextIn(Shown().Screen(), 25, 16, "tolvex2.cfg Written Successfully",
                           MakeAttribute(1, 7)));
   Expect("Thanks for Playing Tolvex");
   ExpectEnd(0);
@@ -146,6 +148,48 @@ TEST_F(SetUpProgram, CtrlCInTheTerminalEndsItWithoutAFile) {
   Expect("Tolvset ended before the last answer: nothing was written.");
   ExpectEnd(1);
   EXPECT_FALSE(std::filesystem::exists(directory_.Path() / "tolvex2.cfg"));
+}
+
+// A terminal that keeps its 24 rows (as tmux does) shows every closing line of the program: the
+// screen's 25th row is one it never shows.
+TEST_F(SetUpProgram, OnATerminalThatKeeps24RowsTheClosingLinesAreSeen) {
+  PtySession& form = Start(24);
+  Expect("Select your BBS userfile type from the list below: ");
+  form.Send("1\r2\r/bbs/node1\r2\r\r\r\r");
+  Expect("Thanks for Playing Tolvex");
+  ExpectEnd(0);
+  // Handed back, the terminal scrolled one row for the shell, below the closing line.
+  EXPECT_TRUE(Shown().ShowsAt(1, 23, "Thanks for Playing Tolvex")) << Shown().Dump();
+  EXPECT_EQ(Shown().Screen().CursorRow(), 24);
+
+  Start(24);
+  Expect("Select your BBS userfile type from the list below: ");
+  session_->Send("1\x03");
+  Expect("Tolvset ended before the last answer: nothing was written.");
+  ExpectEnd(1);
+
+  const std::filesystem::path node = directory_.Path() / "node";
+  std::filesystem::create_directory(node);
+  session_.emplace(Tolvset, std::vector<std::string>{}, node, 24);
+  Expect("Select your BBS userfile type from the list below: ");
+  session_->Send("1\r2\rC:\\RA\r2\r\r\r");
+  ASSERT_TRUE(session_->WaitUntil([](const TerminalReader& shown) {
+    return shown.Screen().CursorColumn() == 30 && shown.Screen().CursorRow() == 16;
+  })) << Shown().Dump();
+  std::filesystem::remove_all(node);
+  session_->Send("\r");
+  Expect("File error 2 (No such file or directory): tolvex2.cfg");
+  ExpectEnd(ENOENT);
+}
+
+TEST_F(SetUpProgram, AScriptWithAByteOrderMarkWritesTypeEight) {
+  DetachedRun run =
+      RunWithScript(Tolvset, {}, directory_.Path(),
+                    "\xEF\xBB\xBF" + Lines({"8", "3", "/bbs/node3", "1", "", "", ""}, "\r\n"));
+  ASSERT_TRUE(run.End);
+  EXPECT_EQ(run.End->Code, 0) << run.Output;
+  EXPECT_EQ(File("tolvex3.cfg"),
+            DosFile({"COM1", "NO", "8 /bbs/node3\\door32.sys", "DaDave.ans", "DaDave.asc"}));
 }
 
 TEST_F(SetUpProgram, ADirectoryThatCannotBeWrittenEndsWithTheErrorNumber) {
@@ -180,7 +224,7 @@ TEST_F(SetUpProgram, AScriptFromAPipeGetsAPlainTranscript) {
             "If you lock your ComPort enter locked rate here: \n"
             "ANSI Bulletin:  /bbs/b/tolvex.ans\n"
             "ASCII Bulletin: /bbs/b/tolvex.asc\n"
-            "Tolvex2.cfg Written Successfully\n");
+            "tolvex2.cfg Written Successfully\n");
   EXPECT_EQ(File("tolvex2.cfg"), DosFile({"COM2", "NO", "1 /bbs/node1\\dorinfo1.def",
                                           "/bbs/b/tolvex.ans", "/bbs/b/tolvex.asc"}));
 }
