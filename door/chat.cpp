@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr char CarriageReturn = '\r';
-constexpr char Backspace = '\b';
+// The two control keys that move the chat's cursor, as the typed characters they are.
+constexpr char CarriageReturn = static_cast<char>(EnterKey);
+constexpr char Backspace = static_cast<char>(BackspaceKey);
 constexpr int FirstRow = 13;
 constexpr int LastRow = 21;
 constexpr int FirstColumn = 59;
