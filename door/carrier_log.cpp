@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <string>
 
-#include "door/drop_file.h"
-#include "door/time_limit.h"
+#include "comm/com_port.h"
+#include "door/clock_texts.h"
+#include "door/door_values.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -71,4 +72,8 @@ void LogCarrierLoss() {
   GetClockTexts(hhmm);
   AppendWhole(CarrierLossEntry());
   EndSession();
+}
+
+void CheckCarrier() {
+  if (!LocalMode && !ComCarrier()) LogCarrierLoss();
 }

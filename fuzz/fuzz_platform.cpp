@@ -16,11 +16,10 @@
 
 void StartQuietDoor() {
   InstallQuietPlatform();
-  NodeConfig = NodeConfigFields();
+  ResetNodeConfig();
   NodeText = "1";
-  CallerInfo = CallerInfoFields();
-  DropFileConnection = DropFileConnectionFields();
-  DoorOptions = DoorOptionFields();
+  ResetDropFile();
+  ResetDoorOptions();
   LocalMode = false;
 }
 

@@ -155,7 +155,7 @@ void RunDoor(int argc, char** argv) {
   if (node < 1 || node > 9)
     RefuseCommandLine("Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!",
                       0);
-  if (std::optional<std::string> mistake = ReadDoorOptions(argc, argv))
+  if (std::optional<std::string> mistake = TakeDoorOptions(argc, argv))
     RefuseCommandLine(*mistake, BadOptionExitCode);
   LoadNodeConfig();
   ComputeEndMinute();

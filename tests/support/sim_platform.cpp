@@ -11,7 +11,9 @@
 #include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/caller_input.h"
+#include "door/clock_texts.h"
 #include "door/drop_file.h"
+#include "door/line_keys.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
 #include "game/game_state.h"
@@ -309,22 +311,14 @@ bool RunUntilIdle(const std::function<void()>& procedure) {
 }
 
 void ResetDoorState() {
-  EscPrefix.clear();
-  LastKey.clear();
-  ScanCode.clear();
-  InactivityCount = 0;
-  MinutesLeftText.clear();
-  PrevMinutesLeftText.clear();
-  ClockText.clear();
-  DateText.clear();
-  MonthName.clear();
-  WarnedThree = WarnedTwo = WarnedOne = false;
-  CallerInfo = CallerInfoFields();
-  DropFileConnection = DropFileConnectionFields();
-  LocalMode = false;
-  DoorOptions = DoorOptionFields();
-  NodeConfig = NodeConfigFields();
-  NodeText.clear();
+  ResetTerminalOutput();
+  ResetLineKeys();
+  ResetCallerInput();
+  ResetClockTexts();
+  ResetTimeLimit();
+  ResetDropFile();
+  ResetDoorOptions();
+  ResetNodeConfig();
   GameState = GameStateFields();
   BoardShown = false;
   EndMinute = 0;
