@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/screen_model.h"
 #include "records/player_file.h"
+#include "records/player_state.h"
 
 namespace {
 
