@@ -5,8 +5,9 @@
 // Fills the whole box from CallerInfo, MinutesLeftText and GameState.
 void ShowUserInfo();
 
-// When the score and turn fields are written: a filled box writes the turns and then the
-// blanked score field, the score after a draw goes first and leaves no stray digit behind.
+// Which update of the score and turn fields: filling the box writes the turns, then blanks the
+// score field and writes the score; after a draw the score comes first, and each turn count
+// carries a blank that erases a digit the count has lost.
 enum class ScoreAndTurnsMoment { FillingTheBox, AfterADraw };
 
 // The Turns Used, Turns Left and Your Score fields from GameState.
