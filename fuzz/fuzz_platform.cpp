@@ -12,7 +12,9 @@
 #include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/drop_file.h"
+#include "game/game_state_reset.h"
 #include "platform/quiet_backend.h"
+#include "records/player_file.h"
 
 void StartQuietDoor() {
   InstallQuietPlatform();
@@ -21,6 +23,8 @@ void StartQuietDoor() {
   ResetDropFile();
   ResetDoorOptions();
   LocalMode = false;
+  ResetGameState();
+  ResetPlayerState();
 }
 
 InputFile::InputFile() {

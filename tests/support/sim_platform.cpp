@@ -16,7 +16,7 @@
 #include "door/line_keys.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
-#include "game/game_state.h"
+#include "game/game_state_reset.h"
 #include "platform/machine.h"
 #include "records/player_file.h"
 #include "tests/support/sim_line.h"
@@ -319,15 +319,6 @@ void ResetDoorState() {
   ResetDropFile();
   ResetDoorOptions();
   ResetNodeConfig();
-  GameState = GameStateFields();
-  BoardShown = false;
-  EndMinute = 0;
-  StartMinute = 0;
-  TimeAllowed = 0;
-  CellPos = {};
-  PlayerTable.clear();
-  RecordName.clear();
-  HasRecord = false;
-  CallerDays.clear();
-  MakeUpChosen = false;
+  ResetGameState();
+  ResetPlayerState();
 }
