@@ -2,10 +2,45 @@
 // ComInterrupt fills RxRing and drains TxRing, and ComClose (from the exit handler on every way
 // out) gives them back. The program changes the rings' shared counts and positions only with
 // interrupts disabled; the handler runs with them disabled throughout.
+//
+// One byte on its way to the caller:
+//  1. SendText (door/terminal_output.cpp) writes the text to the local console (ConsoleWrite)
+//     and, unless the caller is local, hands it to ComPutString, which gives it to ComPutChar
+//     byte by byte.
+//  2. ComPutChar waits (halting) while TxRing is full, stores the byte at TxHead and, with CTS
+//     up, sets IER's transmitter-empty bit. The emulated UART (platform/uart.cpp, UartWrite)
+//     raises that cause at once while THR is empty, RecomputeInterruptLines latches the IRQ in
+//     the 8259 (platform/machine.cpp), and the EnableInterrupts that ends ComPutChar delivers it.
+//  3. ComInterrupt reads IIR, finds THR empty, and writes the byte at TxTail to the data port;
+//     PortOut takes it to UartWrite, whose Transmit puts it on the UART's wire. The next THR
+//     interrupt sends the next byte, until TxRing is empty and the handler turns the cause off.
+//  4. At the next service of the lines (ServiceSerialLines, after each wait and halt, or at once
+//     when the wire is full) the UART's Flush offers the wire to the device behind it through
+//     its LineOps Transmit. With --utf8 the UTF-8 layer (platform/line_layers.cpp,
+//     EncodeLineUtf8) turns code page 437 into UTF-8 first, and with --telnet the telnet layer
+//     under it doubles 0xFF (TelnetFilter::Escape) and sends its own replies first.
+//  5. The backend writes it: TtyTransmit (platform/tty_line.cpp) or HandedTransmit
+//     (platform/handed_line.cpp), through LineSystem.Write or LineSystem.Send, to the serial
+//     device, the pty or the socket at whose far end the caller sits.
+//
+// One key on its way back:
+//  1. A wait polls the device (AddSerialWaits); ServiceSerialLines then has the UART's Receive
+//     take bytes through LineOps Receive, while RBR is free: TtyReceive or HandedReceive reads
+//     them, the telnet layer filters out its commands and answers them, and the UTF-8 layer
+//     turns UTF-8 into code page 437 (Utf8LineDecoder).
+//  2. The UART puts the next byte in RBR (FillReceiver); the received-data cause latches the
+//     IRQ, and the interrupt is delivered at that poll point.
+//  3. ComInterrupt reads IIR, finds received data, and stores the byte from the data port at
+//     RxHead, which frees RBR for the next byte.
+//  4. GetCallerKey (door/caller_input.cpp) halts until the keyboard or the line has a key, and
+//     TakeLineKey takes the ring's bytes with ComRxEmpty and ComGetChar; FilterLineByte drops
+//     the terminal's escape sequences and makes DEL a Backspace, and the key becomes LastKey.
 #include "comm/com_port.h"
 
 #include <array>
 
+#include "platform/pc_bus.h"
+#include "platform/pc_io.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,47 +50,15 @@ struct PortTables {
   std::uint8_t IntVector;
   std::uint8_t Irq;
 };
-constexpr std::array<PortTables, 4> ComPorts = {{
-    {0x3F8, 0x0C, 4},
-    {0x2F8, 0x0B, 3},
-    {0x3E8, 0x0C, 4},
-    {0x2E8, 0x0B, 3},
+constexpr std::array<PortTables, ComPortCount> ComPorts = {{
+    {ComBasePorts[0], ComVectors[0], ComIrqs[0]},
+    {ComBasePorts[1], ComVectors[1], ComIrqs[1]},
+    {ComBasePorts[2], ComVectors[2], ComIrqs[2]},
+    {ComBasePorts[3], ComVectors[3], ComIrqs[3]},
 }};
-
-constexpr std::uint16_t PicCommand = 0x20;
-constexpr std::uint16_t PicMask = 0x21;
-constexpr std::uint8_t EndOfInterrupt = 0x20;
-
-// IER
-constexpr std::uint8_t IerReceivedData = 0x01;
-constexpr std::uint8_t IerTransmitEmpty = 0x02;
-constexpr std::uint8_t IerModemStatus = 0x08;
-// IIR
-constexpr std::uint8_t IirNonePending = 0x01;
-constexpr std::uint8_t IirKindMask = 0x06;
-constexpr std::uint8_t IirModemStatus = 0x00;
-constexpr std::uint8_t IirTransmitEmpty = 0x02;
-constexpr std::uint8_t IirReceivedData = 0x04;
-constexpr std::uint8_t IirLineStatus = 0x06;
-// A 16550 that another program left with its FIFOs on shows them in IIR bits 6-7 and a
-// receive time-out in bit 3; the kinds are read from bits 1-2 all the same.
-// LCR
-constexpr std::uint8_t LcrBreak = 0x40;
-constexpr std::uint8_t LcrDivisorLatch = 0x80;
-// MCR
-constexpr std::uint8_t McrDtr = 0x01;
-constexpr std::uint8_t McrRtsOut2 = 0x0A;
-// LSR
-constexpr std::uint8_t LsrTransmitEmpty = 0x20;
-// MSR
-constexpr std::uint8_t MsrCtsChanged = 0x01;
-constexpr std::uint8_t MsrCts = 0x10;
-constexpr std::uint8_t MsrCarrier = 0x80;
 
 constexpr std::uint16_t RxSize = 128;
 constexpr std::uint16_t TxSize = 16;
-
-constexpr std::uint32_t BaudClock = 115200;
 
 struct ComState {
   bool PortOpen = false;
@@ -139,7 +142,7 @@ void ComInterrupt() {
         break;
     }
   }
-  PortOut(PicCommand, EndOfInterrupt);
+  PortOut(PicCommandPort, PicEndOfInterrupt);
 }
 
 void ComExitHandler() {
@@ -166,12 +169,12 @@ void ComOpen(std::uint16_t port, std::uint16_t& result) {
   }
   const PortTables& tables = ComPorts[port - 1];
   Com.DataPort = tables.BasePort;
-  Com.IerPort = tables.BasePort + 1;
-  Com.IirPort = tables.BasePort + 2;
-  Com.LcrPort = tables.BasePort + 3;
-  Com.McrPort = tables.BasePort + 4;
-  Com.LsrPort = tables.BasePort + 5;
-  Com.MsrPort = tables.BasePort + 6;
+  Com.IerPort = tables.BasePort + UartIer;
+  Com.IirPort = tables.BasePort + UartIir;
+  Com.LcrPort = tables.BasePort + UartLcr;
+  Com.McrPort = tables.BasePort + UartMcr;
+  Com.LsrPort = tables.BasePort + UartLsr;
+  Com.MsrPort = tables.BasePort + UartMsr;
   Com.IntVector = tables.IntVector;
   Com.IrqMaskBit = static_cast<std::uint8_t>(1 << tables.Irq);
 
@@ -184,8 +187,8 @@ void ComOpen(std::uint16_t port, std::uint16_t& result) {
   result = 0;
 
   DisableInterrupts();
-  Com.SavedPicMask = PortIn(PicMask);
-  PortOut(PicMask, Com.SavedPicMask | Com.IrqMaskBit);
+  Com.SavedPicMask = PortIn(PicMaskPort);
+  PortOut(PicMaskPort, Com.SavedPicMask | Com.IrqMaskBit);
   EnableInterrupts();
   ComResetTx();
   ComResetRx();
@@ -193,14 +196,14 @@ void ComOpen(std::uint16_t port, std::uint16_t& result) {
   SetInterruptVector(Com.IntVector, ComInterrupt);
   Com.PortOpen = true;
   Com.TxStalled = false;
-  PortOut(Com.LcrPort, 0x03);
+  PortOut(Com.LcrPort, LcrEightBits);
   DisableInterrupts();
   Com.SavedMcr = PortIn(Com.McrPort);
-  PortOut(Com.McrPort, (Com.SavedMcr & McrDtr) | McrRtsOut2);
+  PortOut(Com.McrPort, (Com.SavedMcr & McrDtr) | McrRts | McrOut2);
   EnableInterrupts();
   PortOut(Com.IerPort, IerReceivedData | IerModemStatus);
   DisableInterrupts();
-  PortOut(PicMask, PortIn(PicMask) & static_cast<std::uint8_t>(~Com.IrqMaskBit));
+  PortOut(PicMaskPort, PortIn(PicMaskPort) & static_cast<std::uint8_t>(~Com.IrqMaskBit));
   EnableInterrupts();
 }
 
@@ -210,8 +213,8 @@ void ComClose() {
   PortOut(Com.McrPort, Com.SavedMcr);
   PortOut(Com.IerPort, Com.SavedIer);
   DisableInterrupts();
-  std::uint8_t now = PortIn(PicMask);
-  PortOut(PicMask,
+  std::uint8_t now = PortIn(PicMaskPort);
+  PortOut(PicMaskPort,
           static_cast<std::uint8_t>((now & ~Com.IrqMaskBit) | (Com.SavedPicMask & Com.IrqMaskBit)));
   EnableInterrupts();
   SetInterruptVector(Com.IntVector, Com.SavedVector);
@@ -220,7 +223,7 @@ void ComClose() {
 void ComSetBaud(std::uint16_t rate) {
   if (!Com.PortOpen) return;
   if (rate < 2) rate = 2;
-  std::uint16_t divisor = static_cast<std::uint16_t>(BaudClock / rate);
+  std::uint16_t divisor = static_cast<std::uint16_t>(UartBaudClock / rate);
   DisableInterrupts();
   PortOut(Com.LcrPort, PortIn(Com.LcrPort) | LcrDivisorLatch);
   PortOut(Com.DataPort, static_cast<std::uint8_t>(divisor & 0xFF));
@@ -234,7 +237,7 @@ void ComSetLine(std::uint8_t kind, std::uint8_t stopBits) {
   // A kind outside 0 to 4 is taken as 0, the only one the door uses.
   constexpr std::array<std::uint8_t, 5> LineBits = {0x03, 0x1A, 0x0A, 0x3A, 0x2A};
   std::uint8_t value = LineBits[kind < LineBits.size() ? kind : 0];
-  if (stopBits == 2) value |= 0x04;
+  if (stopBits == 2) value |= LcrTwoStopBits;
   DisableInterrupts();
   PortOut(Com.LcrPort, static_cast<std::uint8_t>((PortIn(Com.LcrPort) & LcrBreak) | value));
   EnableInterrupts();
@@ -288,7 +291,7 @@ bool ComTxFull() {
 }
 
 bool ComCarrier() {
-  return Com.PortOpen && (PortIn(Com.MsrPort) & MsrCarrier);
+  return Com.PortOpen && (PortIn(Com.MsrPort) & MsrDcd);
 }
 
 void ComResetRx() {

@@ -45,7 +45,7 @@ void AppendWhole(const std::string& text) {
     left.remove_prefix(static_cast<std::size_t>(written));
   }
   if (cuttable && !left.empty() && left.size() < text.size()) {
-    [[maybe_unused]] int cut = ftruncate(descriptor, before.st_size);
+    [[maybe_unused]] int cut = FileSystem.Truncate(descriptor, before.st_size);
   }
   FileSystem.Close(descriptor);
 }

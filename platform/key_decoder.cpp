@@ -3,42 +3,16 @@
 #include "platform/key_decoder.h"
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 namespace {
 
-constexpr std::uint8_t Escape = 0x1B;
-constexpr std::uint8_t Delete = 0x7F;
-constexpr std::uint8_t Backspace = 0x08;
 // Longer parameters than this belong to no key; the sequence is still swallowed to its end.
 constexpr std::size_t MaxParameterLength = 16;
 // The largest number in a key's sequence: terminals send none near it (modifiers go to 16,
 // function keys to 34). The numbers are held at it as they are read, so none can wrap round
 // into a key, and a sequence with a larger one is no key.
 constexpr int MaxParameterValue = 9999;
-
-// PC scan codes of the extended keys.
-constexpr int ScanAltBackspace = 14;
-constexpr int ScanShiftTab = 15;
-constexpr int ScanAltO = 24;
-constexpr int ScanCtrlSpace = 3;  // Ctrl-@ gives 0 and then 3 on the PC
-constexpr int ScanF1 = 59;
-constexpr int ScanF6 = 64;
-constexpr int ScanHome = 71;
-constexpr int ScanUp = 72;
-constexpr int ScanPageUp = 73;
-constexpr int ScanLeft = 75;
-constexpr int ScanCentre = 76;
-constexpr int ScanRight = 77;
-constexpr int ScanEnd = 79;
-constexpr int ScanDown = 80;
-constexpr int ScanPageDown = 81;
-constexpr int ScanInsert = 82;
-constexpr int ScanDelete = 83;
-constexpr int ScanF11 = 133;
-constexpr int ScanF12 = 134;
-constexpr int ScanAltDigitOne = 120;  // Alt-1 to Alt-9 are 120 to 128, Alt-0 is 129
-constexpr int ScanAltMinus = 130;
-constexpr int ScanAltEquals = 131;
 
 // Scan code of the key of each letter a to z, which Alt sends with the 0.
 constexpr int LetterScanCode[26] = {
@@ -156,7 +130,7 @@ std::uint8_t KeyDecoder::ReadKey() {
 
 void KeyDecoder::Timeout() {
   if (state_ == State::Escape) {
-    keys_.push_back(Escape);
+    keys_.push_back(EscapeKey);
   } else if (state_ == State::Ss3 && parameters_.empty()) {
     // ESC O with nothing after it is Alt-O typed, not the start of a cursor key.
     Extended(ScanAltO);
@@ -167,7 +141,7 @@ void KeyDecoder::Timeout() {
 }
 
 void KeyDecoder::Extended(int scanCode) {
-  keys_.push_back(0);
+  keys_.push_back(ExtendedKeyPrefix);
   keys_.push_back(static_cast<std::uint8_t>(scanCode));
 }
 
@@ -198,10 +172,10 @@ void KeyDecoder::TakeByte(std::uint8_t byte) {
 }
 
 void KeyDecoder::TakeGround(std::uint8_t byte) {
-  if (byte == Escape) {
+  if (byte == EscapeKey) {
     state_ = State::Escape;
-  } else if (byte == Delete || byte == Backspace) {
-    keys_.push_back(Backspace);
+  } else if (byte == DeleteByte || byte == BackspaceKey) {
+    keys_.push_back(BackspaceKey);
   } else if (byte == 0) {
     Extended(ScanCtrlSpace);
   } else if (byte < 0x80) {
@@ -219,11 +193,11 @@ void KeyDecoder::TakeEscape(std::uint8_t byte) {
   } else if (byte == 'O') {
     state_ = State::Ss3;
     parameters_.clear();
-  } else if (byte == Delete || byte == Backspace) {
+  } else if (byte == DeleteByte || byte == BackspaceKey) {
     Extended(ScanAltBackspace);
   } else if (byte < 0x20) {
     // ESC and then a control key (ESC ESC, ESC Enter): two keys pressed one after the other.
-    keys_.push_back(Escape);
+    keys_.push_back(EscapeKey);
     TakeGround(byte);
   } else if (int scanCode = AltScanCode(byte)) {
     Extended(scanCode);

@@ -5,18 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr std::uint8_t ExtendedKey = 0;
-constexpr std::uint8_t CtrlC = 3;
-constexpr std::uint8_t CtrlD = 4;
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t LineFeed = 10;
-constexpr std::uint8_t CarriageReturn = 13;
-constexpr std::uint8_t Escape = 27;
-constexpr std::uint8_t Delete = 127;
 
 struct LineInputState {
   // The last line at the keyboard ended with CR: an LF right after it belongs to that Enter.
@@ -26,7 +18,7 @@ struct LineInputState {
 LineInputState LineInput;
 
 bool IsControl(int byte) {
-  return byte < 0x20 || byte == Delete;
+  return byte < 0x20 || byte == DeleteByte;
 }
 
 // The next key, or nothing once the keyboard is gone. A waiting program sleeps between keys.
@@ -52,18 +44,18 @@ std::optional<std::string> ReadKeyboardLine(int fieldWidth) {
   std::string line;
   for (;;) {
     std::optional<std::uint8_t> key = NextKey();
-    if (!key || *key == CtrlC || *key == CtrlD) return std::nullopt;
+    if (!key || *key == CtrlCKey || *key == CtrlDKey) return std::nullopt;
     bool skipLineFeed = LineInput.SkipLineFeed;
     LineInput.SkipLineFeed = false;
-    if (*key == CarriageReturn || *key == LineFeed) {
-      if (*key == LineFeed && skipLineFeed && line.empty()) continue;
-      LineInput.SkipLineFeed = *key == CarriageReturn;
+    if (*key == EnterKey || *key == LineFeedKey) {
+      if (*key == LineFeedKey && skipLineFeed && line.empty()) continue;
+      LineInput.SkipLineFeed = *key == EnterKey;
       return line;
     }
-    if (*key == ExtendedKey) {
+    if (*key == ExtendedKeyPrefix) {
       // The scan code that follows is no character of the line.
       if (!NextKey()) return std::nullopt;
-    } else if (*key == Backspace) {
+    } else if (*key == BackspaceKey) {
       if (line.empty()) continue;
       line.pop_back();
       if (line.size() < width)
@@ -89,8 +81,8 @@ std::optional<std::string> ReadScriptLine() {
   int byte = ReadInputByte();
   if (byte < 0) return std::nullopt;
   // A last line without its LF still counts.
-  for (; byte >= 0 && byte != LineFeed; byte = ReadInputByte()) {
-    if (byte == Escape) {
+  for (; byte >= 0 && byte != LineFeedKey; byte = ReadInputByte()) {
+    if (byte == EscapeKey) {
       // A key's sequence caught in the script (ESC [ or ESC O up to its final letter, or ESC
       // and one character) is no part of the answer, as it would not be at the keyboard.
       byte = ReadInputByte();
@@ -98,7 +90,7 @@ std::optional<std::string> ReadScriptLine() {
         do byte = ReadInputByte();
         while (byte >= 0x20 && byte < 0x40);
       }
-      if (byte == LineFeed || byte < 0) break;
+      if (byte == LineFeedKey || byte < 0) break;
     } else if (!IsControl(byte) && line.size() < MaxLineLength) {
       line += static_cast<char>(byte);
     }
@@ -111,4 +103,8 @@ std::optional<std::string> ReadScriptLine() {
 std::optional<std::string> ReadConsoleLine(int fieldWidth) {
   if (!KeyboardAnswers()) return ReadScriptLine();
   return ReadKeyboardLine(fieldWidth);
+}
+
+void ResetLineInput() {
+  LineInput = LineInputState();
 }

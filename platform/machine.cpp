@@ -5,15 +5,11 @@
 
 #include <array>
 
-#include "platform/platform.h"
+#include "platform/pc_bus.h"
+#include "platform/pc_io.h"
 
 namespace {
 
-constexpr std::uint16_t PicCommandPort = 0x20;
-constexpr std::uint16_t PicMaskPort = 0x21;
-constexpr std::uint8_t PicEndOfInterrupt = 0x20;  // OCW2: non-specific end of interrupt
-// The 8259's IRQ 0..7 come in at vectors 08h..0Fh.
-constexpr int FirstIrqVector = 0x08;
 // As DOS leaves the mask: timer, keyboard, cascade and IRQ 6 open, the serial ports shut.
 constexpr std::uint8_t PowerOnMask = 0xB8;
 // A handler that does not clear its cause would be entered again at every poll point; this
@@ -45,8 +41,8 @@ void DeliverInterrupts() {
     std::uint8_t ready = Machine.Requests & ~Machine.Mask;
     // A request waits while it, or one of higher priority (a lower IRQ), is in service.
     int irq = 0;
-    while (irq < 8 && !(ready & (1 << irq))) ++irq;
-    if (irq == 8 || (Machine.InService & ((2 << irq) - 1))) return;
+    while (irq < PicIrqCount && !(ready & (1 << irq))) ++irq;
+    if (irq == PicIrqCount || (Machine.InService & ((2 << irq) - 1))) return;
     Machine.Requests &= static_cast<std::uint8_t>(~(1 << irq));
     Machine.InService |= static_cast<std::uint8_t>(1 << irq);
     InterruptHandler handler = Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)];
@@ -75,14 +71,14 @@ void ResetMachine(LineOpener opener) {
   ResetUarts(opener);
   Machine = MachineState();
   Machine.Vectors.fill(nullptr);
-  for (int irq = 0; irq < 8; ++irq)
+  for (int irq = 0; irq < PicIrqCount; ++irq)
     Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)] = EndInterruptOnly;
 }
 
 std::uint8_t PortIn(std::uint16_t port) {
   std::uint8_t value = 0xFF;  // nothing on the bus answers
   if (int uart = UartAt(port); uart >= 0) {
-    value = UartRead(uart, port & 7);
+    value = UartRead(uart, port & (UartPortSpan - 1));
     RecomputeInterruptLines();
   } else if (port == PicMaskPort) {
     value = Machine.Mask;
@@ -95,7 +91,7 @@ std::uint8_t PortIn(std::uint16_t port) {
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
   if (int uart = UartAt(port); uart >= 0) {
-    UartWrite(uart, port & 7, value);
+    UartWrite(uart, port & (UartPortSpan - 1), value);
     RecomputeInterruptLines();
   } else if (port == PicMaskPort) {
     Machine.Mask = value;

@@ -1,13 +1,14 @@
 // The emulated PC under the door's serial driver: the 8259 interrupt controller, the
 // processor's interrupt flag, the vector table, and the 8250 UARTs with the devices behind
 // them. This header is for the platform's backends, which wait on the lines and service them;
-// the door reaches the machine through the port operations of platform/platform.h.
+// the door reaches the machine through the port operations of platform/pc_bus.h.
 #pragma once
 
 #include <poll.h>
 
 #include <cstdint>
 
+#include "platform/pc_io.h"
 #include "platform/serial_line.h"
 
 // A machine as it is at power-on: every UART untouched, the IRQs of the serial ports masked,
@@ -39,7 +40,7 @@ void CloseSerialLines();
 /*
 ** Between the machine and its UARTs (platform/uart.cpp).
 */
-inline constexpr int UartCount = 4;
+inline constexpr int UartCount = ComPortCount;
 // The UART at a port address (base + 0..7): its number 0..3, or -1.
 int UartAt(std::uint16_t port);
 std::uint8_t UartRead(int uart, int offset);

@@ -107,21 +107,6 @@ int ReadInputByte();
 bool WriteStandardOutput(std::string_view text);
 
 /*
-** The PC's serial hardware: port input and output reach the emulated 8250 UARTs at COM1 to COM4
-** and the 8259 interrupt controller at 20h and 21h. An interrupt is delivered at the poll
-** points (every port access, EnableInterrupts, and the waits), to the handler in the vector of
-** its IRQ, while the interrupt flag is set; the handler runs with it clear.
-*/
-using InterruptHandler = void (*)();
-std::uint8_t PortIn(std::uint16_t port);
-void PortOut(std::uint16_t port, std::uint8_t value);
-// The processor's CLI and STI. They do not nest; a pending interrupt fires at the STI.
-void DisableInterrupts();
-void EnableInterrupts();
-InterruptHandler GetInterruptVector(std::uint8_t number);
-void SetInterruptVector(std::uint8_t number, InterruptHandler handler);
-
-/*
 ** The end of the program. Handlers form a chain: a module saves the handler it finds, installs
 ** its own, and its own reinstates the saved one when it runs, so that the chain goes on.
 */

@@ -12,50 +12,9 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/pc_io.h"
 
 namespace {
-
-constexpr std::array<std::uint16_t, UartCount> BasePorts = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-constexpr std::array<int, UartCount> Irqs = {4, 3, 4, 3};
-
-// Register offsets from the base address.
-constexpr int DataRegister = 0;  // RBR / THR, DLL with DLAB set
-constexpr int IerRegister = 1;   // IER, DLM with DLAB set
-constexpr int IirRegister = 2;   // IIR (a 16550's FCR when written: none here)
-constexpr int LcrRegister = 3;
-constexpr int McrRegister = 4;
-constexpr int LsrRegister = 5;
-constexpr int MsrRegister = 6;
-
-// IER: which causes raise the interrupt.
-constexpr std::uint8_t IerReceivedData = 0x01;   // received data available
-constexpr std::uint8_t IerTransmitEmpty = 0x02;  // transmitter holding register empty
-constexpr std::uint8_t IerLineStatus = 0x04;     // receiver line status
-constexpr std::uint8_t IerModemStatus = 0x08;    // modem status
-// IIR: bit 0 clear while an interrupt is pending, the cause in bits 1-2.
-constexpr std::uint8_t IirNonePending = 0x01;
-constexpr std::uint8_t IirModemStatus = 0x00;
-constexpr std::uint8_t IirTransmitEmpty = 0x02;
-constexpr std::uint8_t IirReceivedData = 0x04;
-// LCR.
-constexpr std::uint8_t LcrDivisorLatch = 0x80;  // DLAB
-constexpr std::uint8_t LcrFormatBits = 0x7F;    // word length, stop bits, parity, break
-// MCR.
-constexpr std::uint8_t McrDtr = 0x01;
-constexpr std::uint8_t McrRts = 0x02;
-constexpr std::uint8_t McrOut2 = 0x08;  // lets the interrupt out to the PIC
-constexpr std::uint8_t McrBits = 0x1F;
-// LSR.
-constexpr std::uint8_t LsrDataReady = 0x01;
-constexpr std::uint8_t LsrTransmitEmpty = 0x20;  // THRE: THR can take a byte
-constexpr std::uint8_t LsrIdle = 0x40;           // TEMT: nothing left to send
-// MSR: the lines in bits 4-7, their changes since the last read in bits 0-3.
-constexpr std::uint8_t MsrCtsChanged = 0x01;
-constexpr std::uint8_t MsrDsrChanged = 0x02;
-constexpr std::uint8_t MsrDcdChanged = 0x08;
-constexpr std::uint8_t MsrCts = 0x10;
-constexpr std::uint8_t MsrDsr = 0x20;
-constexpr std::uint8_t MsrDcd = 0x80;
 
 // Bytes on the wire that the device has not taken yet; a whole board fits.
 constexpr std::size_t WireSize = 8192;
@@ -81,13 +40,13 @@ struct Uart {
   bool HoldingFull = false;      // THR holds a byte
   bool TransmitPending = false;  // the THRE interrupt is pending (cleared by IIR read or THR)
   std::uint8_t Ier = 0;
-  std::uint8_t Lcr = 0x03;             // 8 bits, no parity, 1 stop bit, as the BIOS sets it
-  std::uint8_t Mcr = McrDtr | McrRts;  // as the BBS holds the call
-  std::uint8_t Lines = 0;              // MSR bits 4-7
-  std::uint8_t Changes = 0;            // MSR bits 0-3
-  std::uint16_t Divisor = 12;          // 9600 bit/s
-  bool FormatChanged = false;          // the divisor or format was written and not yet applied
-  std::uint8_t AppliedLcr = 0x03;      // the format the device was last given
+  std::uint8_t Lcr = LcrEightBits;         // 8 bits, no parity, 1 stop bit, as the BIOS sets it
+  std::uint8_t Mcr = McrDtr | McrRts;      // as the BBS holds the call
+  std::uint8_t Lines = 0;                  // MSR bits 4-7
+  std::uint8_t Changes = 0;                // MSR bits 0-3
+  std::uint16_t Divisor = 12;              // 9600 bit/s
+  bool FormatChanged = false;              // the divisor or format was written and not yet applied
+  std::uint8_t AppliedLcr = LcrEightBits;  // the format the device was last given
   std::array<std::uint8_t, IncomingSize> Incoming{};  // taken from the device, not yet in RBR
   std::size_t IncomingAt = 0;
   std::size_t IncomingEnd = 0;
@@ -209,15 +168,15 @@ Uart& UartNumber(int number) {
 
 int UartAt(std::uint16_t port) {
   for (int uart = 0; uart < UartCount; ++uart) {
-    if (port >= BasePorts[static_cast<std::size_t>(uart)] &&
-        port <= BasePorts[static_cast<std::size_t>(uart)] + 7)
+    if (port >= ComBasePorts[static_cast<std::size_t>(uart)] &&
+        port <= ComBasePorts[static_cast<std::size_t>(uart)] + UartPortSpan - 1)
       return uart;
   }
   return -1;
 }
 
 int UartIrq(int uart) {
-  return Irqs[static_cast<std::size_t>(uart)];
+  return ComIrqs[static_cast<std::size_t>(uart)];
 }
 
 bool UartInterruptLine(int number) {
@@ -231,29 +190,29 @@ std::uint8_t UartRead(int number, int offset) {
   if (!Answers(uart)) return 0xFF;
   bool latch = uart.Lcr & LcrDivisorLatch;
   switch (offset) {
-    case DataRegister: {
+    case UartData: {
       if (latch) return static_cast<std::uint8_t>(uart.Divisor & 0xFF);
       std::uint8_t byte = uart.Received;
       uart.DataReady = false;
       FillReceiver(uart);
       return byte;
     }
-    case IerRegister:
+    case UartIer:
       return latch ? static_cast<std::uint8_t>(uart.Divisor >> 8) : uart.Ier;
-    case IirRegister: {
+    case UartIir: {
       std::uint8_t cause = InterruptIdentification(uart);
       if (cause == IirTransmitEmpty) uart.TransmitPending = false;
       return cause;
     }
-    case LcrRegister:
+    case UartLcr:
       return uart.Lcr;
-    case McrRegister:
+    case UartMcr:
       return uart.Mcr;
-    case LsrRegister:
+    case UartLsr:
       return static_cast<std::uint8_t>((uart.DataReady ? LsrDataReady : 0) |
                                        (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
                                        (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
-    case MsrRegister: {
+    case UartMsr: {
       std::uint8_t value = uart.Lines | uart.Changes;
       uart.Changes = 0;
       return value;
@@ -269,7 +228,7 @@ void UartWrite(int number, int offset, std::uint8_t value) {
   if (!Answers(uart)) return;
   bool latch = uart.Lcr & LcrDivisorLatch;
   switch (offset) {
-    case DataRegister:
+    case UartData:
       if (latch) {
         uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0xFF00) | value);
         uart.FormatChanged = true;
@@ -277,7 +236,7 @@ void UartWrite(int number, int offset, std::uint8_t value) {
         Transmit(uart, value);
       }
       break;
-    case IerRegister:
+    case UartIer:
       if (latch) {
         uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0x00FF) | (value << 8));
         uart.FormatChanged = true;
@@ -288,13 +247,13 @@ void UartWrite(int number, int offset, std::uint8_t value) {
         uart.Ier = value & (IerReceivedData | IerTransmitEmpty | IerLineStatus | IerModemStatus);
       }
       break;
-    case LcrRegister:
+    case UartLcr:
       uart.Lcr = value;
       if (!(value & LcrDivisorLatch) &&
           (uart.FormatChanged || (value & LcrFormatBits) != uart.AppliedLcr))
         ApplyFormat(uart);
       break;
-    case McrRegister: {
+    case UartMcr: {
       std::uint8_t before = uart.Mcr;
       uart.Mcr = value & McrBits;
       if (((before ^ uart.Mcr) & (McrDtr | McrRts)) && Connected(uart))

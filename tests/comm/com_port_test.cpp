@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/pc_bus.h"
 #include "platform/platform.h"
 #include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/pc_bus.h"
 #include "platform/platform.h"
 #include "tests/support/sim_line.h"
 #include "tests/support/sim_platform.h"

@@ -17,6 +17,8 @@
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
 #include "game/game_state_reset.h"
+#include "platform/handed_line.h"
+#include "platform/line_input.h"
 #include "platform/machine.h"
 #include "records/player_file.h"
 #include "tests/support/sim_line.h"
@@ -208,6 +210,8 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   ops.ReadInputByte = SimReadInputByte;
   ops.WriteStandardOutput = SimWriteStandardOutput;
   InstallPlatform(ops);
+  ResetLineInput();
+  ResetHandedLines();
   ResetDoorState();
 }
 
