@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <string>
 
-#include "door/drop_file.h"
-#include "door/time_limit.h"
+#include "comm/com_port.h"
+#include "door/clock_texts.h"
+#include "door/door_values.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -44,7 +45,7 @@ void AppendWhole(const std::string& text) {
     left.remove_prefix(static_cast<std::size_t>(written));
   }
   if (cuttable && !left.empty() && left.size() < text.size()) {
-    [[maybe_unused]] int cut = ftruncate(descriptor, before.st_size);
+    [[maybe_unused]] int cut = FileSystem.Truncate(descriptor, before.st_size);
   }
   FileSystem.Close(descriptor);
 }
@@ -71,4 +72,8 @@ void LogCarrierLoss() {
   GetClockTexts(hhmm);
   AppendWhole(CarrierLossEntry());
   EndSession();
+}
+
+void CheckCarrier() {
+  if (!LocalMode && !ComCarrier()) LogCarrierLoss();
 }

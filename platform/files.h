@@ -37,6 +37,7 @@ struct FileSystemCalls {
   int (*Unlink)(const char* path);
   // fcntl with F_SETLKW: waits for a POSIX record lock.
   int (*WaitForLock)(int descriptor, struct flock* region);
+  int (*Truncate)(int descriptor, off_t length);
 };
 
 // The table in use; tests replace entries and put the real ones back with RestoreFileSystem.
@@ -57,7 +58,9 @@ int ReplaceFile(const std::string& path, std::string_view content);
 // Runs body while this program holds the lock file's POSIX record lock (exclusive, or shared
 // with other readers), waiting as long as another program holds it the other way. The lock
 // is let go when body returns or ends the program. 0, or the error number when the lock file
-// cannot be opened or locked (body has not run then).
+// cannot be opened or locked (body has not run then). Called again inside body for the same
+// lock file, it runs the inner body under the lock already held, or, for an exclusive lock
+// inside a shared one, refuses with EDEADLK.
 int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body);
 
 // The lines of a text: each line ends at CR LF, a bare CR or a bare LF; a Ctrl-Z ends the

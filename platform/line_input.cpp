@@ -115,3 +115,7 @@ std::optional<std::string> ReadConsoleLine(int fieldWidth) {
 bool LastLineCut() {
   return LineInput.LineCut;
 }
+
+void ResetLineInput() {
+  LineInput = LineInputState();
+}

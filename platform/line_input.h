@@ -20,3 +20,7 @@ std::optional<std::string> ReadConsoleLine(int fieldWidth);
 // Whether the last line read from a script was longer than MaxLineLength and so was cut. (At
 // the keyboard the bell says so as the key is typed.)
 bool LastLineCut();
+
+// Line input as at the start of a program: no Enter half taken. A program that reads lines
+// again from the start (a second form, a test) calls it first.
+void ResetLineInput();

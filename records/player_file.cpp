@@ -12,14 +12,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <functional>
 
-#include "door/caller_input.h"
+#include "door/clock_texts.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
-#include "door/time_limit.h"
 #include "game/game_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "records/player_state.h"
 
 std::vector<PlayerRecord> PlayerTable;
 std::string RecordName;
@@ -229,6 +231,15 @@ void AdmitPlayer() {
     PlayerTable = std::move(*table);
     FindCaller();
   });
+}
+
+void ResetPlayerState() {
+  PlayerTable.clear();
+  RecordName.clear();
+  HasRecord = false;
+  CallerDays.clear();
+  MakeUpChosen = false;
+  StoredScore = 0;
 }
 
 void StoreScore() {

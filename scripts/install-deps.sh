@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing the door needs, when it is missing: a C++20 compiler,
-# CMake and GoogleTest, and the programs that the end-to-end tests put at a caller's end (socat,
-# picocom, telnet), all from Debian's packages.
+# CMake and GoogleTest, Python for the include check, and the programs that the end-to-end
+# tests put at a caller's end (socat, picocom, telnet), all from Debian's packages.
 set -euo pipefail
 
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+command -v python3 >/dev/null 2>&1 || missing+=(python3)
 command -v socat >/dev/null 2>&1 || missing+=(socat)
 command -v picocom >/dev/null 2>&1 || missing+=(picocom)
 command -v telnet >/dev/null 2>&1 || missing+=(telnet)

@@ -181,6 +181,66 @@ TEST(WithFileLockTest, TheLockGoesWhenTheBodyEndsTheProgram) {
   EXPECT_TRUE(AnotherProgramCouldLock(true));
 }
 
+// A nested call must not open and close the lock file again: that would let the outer lock go
+// while the outer body still runs.
+TEST(WithFileLockTest, ANestedLockKeepsTheOuterLockHeld) {
+  ScratchDir dir;
+  struct Case {
+    bool OuterExclusive;
+    bool InnerExclusive;
+    const char* InnerPath;
+  };
+  const Case cases[] = {
+      {true, true, "tolvex.lck"},
+      {true, false, "tolvex.lck"},
+      {false, false, "tolvex.lck"},
+      {true, true, "./tolvex.lck"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(std::string(each.InnerPath) +
+                 (each.OuterExclusive ? " in exclusive" : " in shared"));
+    bool innerRan = false;
+    int inner = -1;
+    int outer = WithFileLock("tolvex.lck", each.OuterExclusive, [&] {
+      inner = WithFileLock(each.InnerPath, each.InnerExclusive, [&] { innerRan = true; });
+      // After the inner call the outer lock still keeps a writer out.
+      EXPECT_FALSE(AnotherProgramCouldLock(true));
+    });
+    EXPECT_EQ(outer, 0);
+    EXPECT_EQ(inner, 0);
+    EXPECT_TRUE(innerRan);
+    EXPECT_TRUE(AnotherProgramCouldLock(true));
+  }
+}
+
+TEST(WithFileLockTest, ANestedExclusiveLockInASharedOneIsRefused) {
+  ScratchDir dir;
+  bool innerRan = false;
+  int inner = -1;
+  EXPECT_EQ(WithFileLock("tolvex.lck", false,
+                         [&] {
+                           inner = WithFileLock("tolvex.lck", true, [&] { innerRan = true; });
+                           EXPECT_FALSE(AnotherProgramCouldLock(true));
+                           EXPECT_TRUE(AnotherProgramCouldLock(false));
+                         }),
+            0);
+  EXPECT_EQ(inner, EDEADLK);
+  EXPECT_FALSE(innerRan);
+}
+
+TEST(WithFileLockTest, ANestedLockOnAnotherFileIsItsOwn) {
+  ScratchDir dir;
+  bool otherHeld = false;
+  EXPECT_EQ(WithFileLock("tolvex.lck", true,
+                         [&] {
+                           EXPECT_EQ(WithFileLock("other.lck", true, [&] { otherHeld = true; }), 0);
+                           EXPECT_FALSE(AnotherProgramCouldLock(true));
+                         }),
+            0);
+  EXPECT_TRUE(otherHeld);
+  EXPECT_TRUE(std::filesystem::exists("other.lck"));
+}
+
 TEST(WithFileLockTest, ALockFileThatCannotBeMadeIsAnError) {
   ScratchDir dir;
   bool ran = false;

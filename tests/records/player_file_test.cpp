@@ -143,6 +143,25 @@ TEST_F(PlayerFileTest, AChosenMakeUpDayIsStoredWithToday) {
   EXPECT_EQ(ReadPlayerFileFields()[0].Days, PlayedOn({2, 3, 5}));
 }
 
+// A second visit in the same process starts from nothing the first one read: no table, no
+// caller, no day marks, and no memory of the first caller's stored score, so that a store made
+// before any admission counts its whole score as new.
+TEST_F(PlayerFileTest, ASecondVisitStartsWithNothingOfTheFirstCallersRecord) {
+  WritePlayerFile({{"CAROL C", "03-04-1994", "5000", PlayedOn({4})}});
+  AdmitPlayer();
+  CallerDays[2] = 'X';
+  MakeUpChosen = true;
+
+  Visit(1994, 3, 5, "DAVE", "D");
+  EXPECT_TRUE(PlayerTable.empty());
+  EXPECT_EQ(RecordName, "");
+  EXPECT_FALSE(HasRecord);
+  EXPECT_EQ(CallerDays, "");
+  EXPECT_FALSE(MakeUpChosen);
+  Store("1,000");
+  EXPECT_EQ(StandingScores(), (std::vector<std::string>{"5000", "1000"}));
+}
+
 TEST_F(PlayerFileTest, ANewCallerIsAddedDatedByTheAdmission) {
   // A game begun before midnight and stored after it marks the new day; a caller without a
   // record keeps the date of the admission, a caller with one gets the new date.
