@@ -1,4 +1,5 @@
-// The carrier-loss log: a five-line entry appended to tolvex.log, then the designed end.
+// The door's log, tolvex.log: entries appended whole; the carrier-loss entry, five lines, then
+// the designed end.
 #include "door/carrier_log.h"
 
 #include <fcntl.h>
@@ -19,12 +20,14 @@ namespace {
 
 constexpr const char* LogName = "tolvex.log";
 
+}  // namespace
+
 // Up to nine nodes append to the one log. The whole entry goes to the file in one write to a
 // descriptor opened for appending, which the system places at the end in one step: another
 // node's entry comes before or after it, never inside it. A disk that fills part-way through
 // an entry would leave a piece of it, which every later entry would follow; so the nodes append
 // under a lock on the log, and a piece is cut off again, leaving the log whole entries.
-void AppendWhole(const std::string& text) {
+void AppendToLog(const std::string& text) {
   int descriptor = FileSystem.Open(LogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (descriptor < 0) return;  // a log that cannot be written is not reported
   struct flock whole {};
@@ -50,6 +53,8 @@ void AppendWhole(const std::string& text) {
   FileSystem.Close(descriptor);
 }
 
+namespace {
+
 // The five CR LF lines of an entry, for the date, time and caller as they stand now.
 std::string CarrierLossEntry() {
   const std::string lines[] = {
@@ -70,7 +75,7 @@ void LogCarrierLoss() {
   GetDateTexts();
   std::string hhmm;
   GetClockTexts(hhmm);
-  AppendWhole(CarrierLossEntry());
+  AppendToLog(CarrierLossEntry());
   EndSession();
 }
 

@@ -20,6 +20,8 @@
 namespace {
 
 const std::string Door = TOLVEX_BINARY;
+// The exit code of a node that cannot start, as the README names it.
+constexpr int NodeCannotStart = 3;
 
 class DoorInTerminal : public testing::Test {
  protected:
@@ -120,10 +122,12 @@ TEST_P(RefusedCommandLine, IsToldOnOneLineWithTwoBells) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RefusedCommandLine,
     testing::Values(
-        RefusalCase{{"0"}, InvalidNodeMessage, 0}, RefusalCase{{"abc"}, InvalidNodeMessage, 0},
-        RefusalCase{{"10"}, InvalidNodeMessage, 0}, RefusalCase{{"-1"}, InvalidNodeMessage, 0},
+        RefusalCase{{"0"}, InvalidNodeMessage, NodeCannotStart},
+        RefusalCase{{"abc"}, InvalidNodeMessage, NodeCannotStart},
+        RefusalCase{{"10"}, InvalidNodeMessage, NodeCannotStart},
+        RefusalCase{{"-1"}, InvalidNodeMessage, NodeCannotStart},
         // The node is told first: it is the first argument.
-        RefusalCase{{"0", "--bogus"}, InvalidNodeMessage, 0},
+        RefusalCase{{"0", "--bogus"}, InvalidNodeMessage, NodeCannotStart},
         RefusalCase{{"1", "--sockets", "5"}, "Unknown option on the command line: --sockets", 2},
         RefusalCase{{"1", "--drop"}, "Option --drop needs the drop file's path.", 2},
         RefusalCase{{"1", "--socket", "999"},
@@ -136,11 +140,11 @@ class MissingConfiguration : public DoorInTerminal,
 TEST_P(MissingConfiguration, EndsWithErrorOne) {
   const std::string node = GetParam();
   PtySession& door = Start({node});
-  std::string first = "Error #1...\"Tolvex" + node + ".cfg\" bad or missing! Please check";
+  std::string first = "Error #1...\"tolvex" + node + ".cfg\" bad or missing! Please check";
   std::string second =
-      "for Tolvex" + node + ".cfg in the current path and/or run \"Tolvset.exe\" first.";
+      "for tolvex" + node + ".cfg in the current path and/or run \"tolvset\" first.";
   EXPECT_TRUE(door.WaitForText(first)) << Shown().Dump();
-  ExpectEnd(0);
+  ExpectEnd(NodeCannotStart);
   int column = 0;
   int row = 0;
   ASSERT_TRUE(Shown().Find(first, &column, &row));
@@ -158,8 +162,17 @@ INSTANTIATE_TEST_SUITE_P(Nodes, MissingConfiguration, testing::Values("1", "3"))
 TEST_F(DoorInTerminal, MissingConfigurationOfNodeZeroOneIgnoresNodeOne) {
   WriteLocalCaller();
   PtySession& door = Start({"01"});
-  EXPECT_TRUE(door.WaitForText("Error #1...\"Tolvex01.cfg\" bad or missing!")) << Shown().Dump();
-  ExpectEnd(0);
+  EXPECT_TRUE(door.WaitForText("Error #1...\"tolvex01.cfg\" bad or missing!")) << Shown().Dump();
+  ExpectEnd(NodeCannotStart);
+}
+
+// A configuration that is there but cannot be read is no missing file: the file error with
+// its number, which is the exit code.
+TEST_F(DoorInTerminal, AConfigurationThatCannotBeReadEndsWithItsErrorNumber) {
+  std::filesystem::create_directory(directory_.Path() / "tolvex1.cfg");
+  PtySession& door = Start({"1"});
+  EXPECT_TRUE(door.WaitForText("File error 21 (Is a directory): tolvex1.cfg")) << Shown().Dump();
+  ExpectEnd(EISDIR);
 }
 
 TEST_F(DoorInTerminal, MissingDropFileEndsWithErrorTwo) {
@@ -167,12 +180,12 @@ TEST_F(DoorInTerminal, MissingDropFileEndsWithErrorTwo) {
   PtySession& door = Start({"1"});
   EXPECT_TRUE(door.WaitForText("Error #2 - nowhere/dorinfo1.def invalid or missing. "))
       << Shown().Dump();
-  ExpectEnd(0);
+  ExpectEnd(NodeCannotStart);
   int column = 0;
   int row = 0;
   ASSERT_TRUE(Shown().Find("Error #2 - ", &column, &row));
   EXPECT_TRUE(ShownIn("Error #2 - ", column, row, MakeAttribute(15, 0)));
-  EXPECT_TRUE(Shown().ShowsAt(column, row + 1, "Please check path given in Tolvset.exe"));
+  EXPECT_TRUE(Shown().ShowsAt(column, row + 1, "Please check path given in tolvset"));
   EXPECT_EQ(Shown().Screen().BellCount(), 2);
 }
 
@@ -246,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting,
 TEST_F(DoorInTerminal, AsksASmallerTerminalFor80By25AndGivesItsSizeBack) {
   PtySession& door = Start({"0"}, 24);
   EXPECT_TRUE(door.WaitForText("Invalid Node number")) << Shown().Dump();
-  ExpectEnd(0);
+  ExpectEnd(NodeCannotStart);
   const std::vector<std::string>& requests = Shown().WindowRequests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests.front(), "8;25;80");
@@ -285,7 +298,7 @@ TEST_F(DoorInTerminal, ATerminalThatTakes80By25GetsTheWholePicture) {
 TEST_F(DoorInTerminal, AnAlready80By25TerminalIsNotAskedToResize) {
   PtySession& door = Start({"0"});
   EXPECT_TRUE(door.WaitForText("Invalid Node number")) << Shown().Dump();
-  ExpectEnd(0);
+  ExpectEnd(NodeCannotStart);
   EXPECT_TRUE(Shown().WindowRequests().empty());
 }
 
@@ -293,7 +306,7 @@ TEST_F(DoorInTerminal, WithoutATerminalTheDrawingStillGoesToStdout) {
   DetachedRun run = RunWithoutTerminal(Door, {"abc"}, directory_.Path());
   ASSERT_TRUE(run.End);
   EXPECT_TRUE(run.End->Exited);
-  EXPECT_EQ(run.End->Code, 0);
+  EXPECT_EQ(run.End->Code, NodeCannotStart);
   TerminalReader shown;
   shown.Feed(run.Output);
   EXPECT_TRUE(shown.ShowsAt(1, 1, "Invalid Node number given on command line.")) << shown.Dump();
