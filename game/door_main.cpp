@@ -85,6 +85,8 @@ void RunAnsiCheck() {
 
 // A game from its start to its end; false when the visit is over.
 bool PlayOneGame() {
+  // No game starts with no time left: a minute that turned since the last key ends the visit.
+  CheckTimeLeft();
   StartGame();
   if (PlayGame() == GameEnd::Quit) return false;
   StoreScore();

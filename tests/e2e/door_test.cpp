@@ -266,17 +266,31 @@ TEST_F(DoorInTerminal, AsksASmallerTerminalFor80By25AndGivesItsSizeBack) {
   EXPECT_EQ(requests.back(), "8;24;80");
 }
 
-// A terminal that keeps its 24 rows (as a multiplexer does) gets what fits: the status bar's
-// second row is left out, not drawn over its first.
-TEST_F(DoorInTerminal, ATerminalThatKeeps24RowsShowsTheTopOfTheScreenUngarbled) {
+// A terminal that keeps its 24 rows (as tmux does) gets the board's 23 rows and a status bar of
+// one row that keeps what matters; resized to 25 rows it gets the two-row bar, and back at 24
+// the one row again.
+TEST_F(DoorInTerminal, ATerminalThatKeeps24RowsGetsAOneRowStatusBar) {
   WriteLocalCaller();
   PtySession& door = Start({"1"}, 24);
-  ASSERT_TRUE(door.WaitForText("Current Player")) << Shown().Dump() << door.ErrorOutput();
-  EXPECT_TRUE(Shown().ShowsAt(4, 24, "Current Player")) << Shown().Dump();
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  auto oneRowBar = [](const TerminalReader& shown) {
+    return shown.ShowsAt(2, 24, "JANE DOE") && shown.ShowsAt(25, 24, "Time Remaining: ") &&
+           shown.ShowsAt(49, 24, "Baud: Local") && shown.ShowsAt(63, 24, "[Alt-C] Chat");
+  };
+  EXPECT_TRUE(door.WaitUntil(oneRowBar)) << Shown().Dump();
   EXPECT_TRUE(Shown().ShowsAt(4, 22, "(I)nstructions")) << Shown().Dump();
-  EXPECT_FALSE(Shown().Find("JANE DOE")) << Shown().Dump();
-  door.SendSignal(SIGTERM);
-  ExpectEnd(128 + SIGTERM);
+  EXPECT_FALSE(Shown().Find("Current Player")) << Shown().Dump();
+
+  door.Resize(25, 80);
+  EXPECT_TRUE(door.WaitUntil([](const TerminalReader& shown) {
+    return shown.ShowsAt(4, 24, "Current Player") && shown.ShowsAt(7, 25, "JANE DOE");
+  })) << Shown().Dump();
+  door.Resize(24, 80);
+  EXPECT_TRUE(door.WaitUntil(oneRowBar)) << Shown().Dump();
+  // The caller's screen never changed: the board and its menu line are as they were.
+  EXPECT_TRUE(Shown().ShowsAt(4, 22, "(I)nstructions")) << Shown().Dump();
+  door.Send("qn");
+  ExpectEnd(0);
 }
 
 // A terminal that takes the size asked for gets the whole picture, status bar and all.
@@ -286,8 +300,9 @@ TEST_F(DoorInTerminal, ATerminalThatTakes80By25GetsTheWholePicture) {
   ASSERT_TRUE(
       door.WaitUntil([](const TerminalReader& shown) { return !shown.WindowRequests().empty(); }));
   door.Resize(25, 80);
-  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump();
-  EXPECT_TRUE(Shown().ShowsAt(7, 25, "JANE DOE"));
+  ASSERT_TRUE(door.WaitUntil([](const TerminalReader& shown) {
+    return shown.ShowsAt(7, 25, "JANE DOE");
+  })) << Shown().Dump();
   EXPECT_TRUE(Shown().ShowsAt(4, 24, "Current Player"));
   EXPECT_TRUE(Shown().ShowsAt(17, 2, "Number Board"));
   door.Send("qn");
@@ -472,7 +487,7 @@ TEST_F(DoorInTerminal, StoppedFromTheShellAndBroughtBackTheDoorGoesOn) {
   ASSERT_TRUE(shell.WaitForText("bash-")) << Shown().Dump() << shell.ErrorOutput();
   pid_t shellGroup = shell.ForegroundGroup();
   shell.Send(Door + " 1\r");
-  ASSERT_TRUE(shell.WaitForText("Current Player")) << Shown().Dump();
+  ASSERT_TRUE(shell.WaitForText("JANE DOE")) << Shown().Dump();
   pid_t door = shell.ForegroundGroup();
   ASSERT_NE(door, shellGroup);
   EXPECT_FALSE(Shown().LineWrap());
@@ -487,7 +502,7 @@ TEST_F(DoorInTerminal, StoppedFromTheShellAndBroughtBackTheDoorGoesOn) {
   shell.Terminal().MarkAllCells('#');
   shell.Send("fg\r");
   ASSERT_TRUE(shell.WaitUntil([](const TerminalReader& shown) {
-    return !shown.Find("#") && shown.ShowsAt(4, 24, "Current Player");
+    return !shown.Find("#") && shown.ShowsAt(2, 24, "JANE DOE");
   })) << Shown().Dump();
   EXPECT_FALSE(Shown().LineWrap());
   EXPECT_EQ(Shown().WindowRequests().back(), "8;25;80");

@@ -425,10 +425,41 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"8", "7", "6", "5", "4", "3", "2", "1", "0"},
                                   3,
                                   true},
-                    MidnightVisit{"TwoMinutesFrom2359", 23, 59, "2", {"0", "-1"}, 0, false}),
+                    MidnightVisit{"ThreeMinutesFrom2359", 23, 59, "3", {"1", "0"}, 0, false}),
     [](const testing::TestParamInfo<MidnightVisit>& param) {
       return std::string(param.param.Name);
     });
+
+// A caller whose time is up wherever they are is told so and the visit ends: at the menu (two
+// minutes allowed leave none), at the instructions, and no game starts after the minute turned.
+TEST_F(DoorMainTest, TimeIsUpAtTheMenuAndTheInstructionsToo) {
+  struct Case {
+    const char* Name;
+    const char* MinutesAllowed;
+    std::function<void()> Keys;
+    int EndMinute;  // minute of the day of the end
+  };
+  const Case cases[] = {
+      {"none left at the start", "2", [] {}, 14 * 60 + 5},
+      {"at the menu", "5", [] {}, 14 * 60 + 8},
+      {"at the instructions", "5", [] { TypeKeys("i"); }, 14 * 60 + 8},
+      {"pressing S as the minute turns", "5", [] { TypeKeysAfter(3 * 60000, "s"); }, 14 * 60 + 8},
+  };
+  for (const Case& c : cases) {
+    StartSimulation(1994, 3, 5, 14, 5, 0);
+    WriteNode("1", "1", c.MinutesAllowed);
+    c.Keys();
+    auto end = RunWith({"1"});
+    ASSERT_TRUE(end.has_value()) << c.Name;
+    EXPECT_EQ(*end, 0) << c.Name;
+    EXPECT_EQ(SimCallerScreen().RowText(22, 60, 77), "Sorry. Time is up!") << c.Name;
+    TimeOfDay now = ReadTimeOfDay();
+    EXPECT_EQ(now.Hour * 60 + now.Minute, c.EndMinute) << c.Name;
+    // No game was started: the User Info box never showed the time.
+    EXPECT_TRUE(TimeLeftShown().empty()) << c.Name;
+    EXPECT_FALSE(BoardShown) << c.Name;
+  }
+}
 
 // A clock set back (summer time ends at 3:00, so 2:59 is followed by 2:00 again) is no new day:
 // the caller gains the hour instead of losing the call.

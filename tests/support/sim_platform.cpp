@@ -11,6 +11,7 @@
 #include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/caller_input.h"
+#include "door/chat.h"
 #include "door/clock_texts.h"
 #include "door/drop_file.h"
 #include "door/line_keys.h"
@@ -324,6 +325,7 @@ void ResetDoorState() {
   ResetTerminalOutput();
   ResetLineKeys();
   ResetCallerInput();
+  ResetChat();
   ResetClockTexts();
   ResetTimeLimit();
   ResetDropFile();
