@@ -240,6 +240,39 @@ TEST_F(SetUpProgram, AScriptThatEndsEarlyWritesNothingAndFails) {
   EXPECT_TRUE(std::filesystem::is_empty(directory_.Path()));
 }
 
+// Linux paths are long: a drop-file directory and two bulletin paths of well over 50 characters
+// each, one with a letter beyond ASCII, go through tolvset into the file, and a visit finds the
+// drop file and writes both bulletins where they were named.
+TEST_F(SetUpProgram, LongPathsAreKeptWholeFromTolvsetToTheVisit) {
+  const std::string base = directory_.Path().string();
+  const std::string folder = "/srv/bbs/nodes/node-one/drop-files-written-by-the-board-software";
+  const std::string ansi = base + "/srv/bbs/text/bulletins/high-scores-of-the-month-in-colour.ans";
+  const std::string ascii = base + "/srv/bbs/text/bulletins/r\xC3\xA9sultats-du-mois-en-texte.asc";
+  ASSERT_GT((base + folder).size(), 62u);
+  ASSERT_GT(ansi.size(), 62u);
+  std::filesystem::create_directories(base + "/srv/bbs/text/bulletins");
+  directory_.WriteFile(folder.substr(1) + "/dorinfo1.def", BbsCases[0].Content);
+  DetachedRun run = RunWithScript(Tolvset, {}, directory_.Path(),
+                                  Lines({"1", "1", base + folder, "1", "", ansi, ascii}, "\n"));
+  ASSERT_TRUE(run.End);
+  ASSERT_EQ(run.End->Code, 0) << run.Output;
+  EXPECT_EQ(File("tolvex1.cfg"),
+            DosFile({"COM1", "NO", "1 " + base + folder + "\\dorinfo1.def", ansi, ascii}));
+
+  PtySession door(Door, {"1"}, directory_.Path());
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << door.Terminal().Dump() << door.ErrorOutput();
+  door.Send("qn");
+  std::optional<ProgramEnd> end = door.WaitForEnd();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->Code, 0) << door.Terminal().Dump();
+  EXPECT_TRUE(std::filesystem::exists(ansi)) << ansi;
+  EXPECT_TRUE(std::filesystem::exists(ascii)) << ascii;
+  // Nothing went to a path cut short.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base + "/srv/bbs/text/bulletins"),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
 // Each run takes its own seven lines and leaves the rest of the input to the next one.
 TEST_F(SetUpProgram, RunsInTurnShareOneInput) {
   std::string answers = Lines({"1", "1", "C:\\RA", "1", "", "", ""}, "\n") +
