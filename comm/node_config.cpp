@@ -75,8 +75,9 @@ void ReadNodeConfigFile() {
   if (!text) {
     // No file is the designed refusal; any other failure (no descriptor left, no permission, a
     // disk error) is a fault of the system, reported with its number.
-    if (errno == ENOENT) RefuseMissingConfig();
-    ReportFileError(errno, path);
+    int error = errno;
+    if (error == ENOENT) RefuseMissingConfig();
+    RefuseNodeForFileError(error, path);
   }
   // The paths are kept whole, however long: what tolvset wrote is what the door uses.
   const std::vector<std::string> lines = SplitTextLines(*text, std::string::npos);

@@ -21,14 +21,23 @@ void TellCaller() {
   ComPutString(std::string(NodeCannotStartSentence) + "\r\n");
 }
 
-}  // namespace
-
-void RefuseNode(const std::string& cause) {
+void TellAndLog(const std::string& cause) {
   TellCaller();
   GetDateTexts();
   std::string hhmm;
   GetClockTexts(hhmm);
   AppendToLog("Node " + NodeText + " could not start on " + DateText + " at " + ClockText + ": " +
               cause + "\r\n");
+}
+
+}  // namespace
+
+void RefuseNode(const std::string& cause) {
+  TellAndLog(cause);
   EndProgram(NodeCannotStartCode);
+}
+
+void RefuseNodeForFileError(int errorNumber, const std::string& path) {
+  TellAndLog(FileErrorText(errorNumber, path));
+  ReportFileError(errorNumber, path);
 }

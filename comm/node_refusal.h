@@ -15,3 +15,6 @@ inline constexpr const char* NodeCannotStartSentence =
 
 // Ends the start-up, once the local report is on the screen: the caller told, the cause logged.
 [[noreturn]] void RefuseNode(const std::string& cause);
+// Ends the start-up on a file that is there but cannot be opened: the caller told and the cause
+// logged as above, then the file error with its number (ReportFileError), which is the exit code.
+[[noreturn]] void RefuseNodeForFileError(int errorNumber, const std::string& path);

@@ -183,7 +183,8 @@ TEST_F(NodeConfigTest, AConfigurationThatCannotBeOpenedIsAFileError) {
   EXPECT_EQ(RunUntilEnd(LoadNodeConfig), EISDIR);
   EXPECT_TRUE(ConsoleScreen().RowText(2).starts_with(FileErrorText(EISDIR, "tolvex1.cfg")))
       << ConsoleScreen().RowText(2);
-  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "tolvex.log"));
+  EXPECT_EQ(ReadWholeFile("tolvex.log"), "Node 1 could not start on 03-05-1994 at 14:05: " +
+                                             FileErrorText(EISDIR, "tolvex1.cfg") + "\r\n");
 }
 
 TEST_F(NodeConfigTest, NoDescriptorLeftForTheConfigurationIsAFileError) {

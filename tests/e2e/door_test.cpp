@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -173,6 +175,32 @@ TEST_F(DoorInTerminal, AConfigurationThatCannotBeReadEndsWithItsErrorNumber) {
   PtySession& door = Start({"1"});
   EXPECT_TRUE(door.WaitForText("File error 21 (Is a directory): tolvex1.cfg")) << Shown().Dump();
   ExpectEnd(EISDIR);
+}
+
+// Time is up on the instructions page as on the board, with the door's own clock: the harness
+// moves the clock the door reads to eight seconds before a minute turns, the caller (allowed
+// three minutes, so one is left) reads the instructions, and a key pressed after the turn finds
+// the time up.
+TEST_F(DoorInTerminal, TimeIsUpOnTheInstructionsPageWithTheRealClock) {
+  WriteConfiguration("1", "1 dorinfo1.def");
+  directory_.WriteFile(
+      "dorinfo1.def", ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM0", "0 BAUD,N,8,1", "0",
+                                            "JANE", "DOE", "SPRINGFIELD", "1", "100", "3"}));
+  const std::int64_t startMs = TestClockMs();
+  const long long offset = 52 - static_cast<long long>(std::time(nullptr) % 60);
+  session_.emplace(DOOR_HARNESS_BINARY,
+                   std::vector<std::string>{"--clock-offset=" + std::to_string(offset), "1"},
+                   directory_.Path(), 25, 80);
+  PtySession& door = *session_;
+  ASSERT_TRUE(door.WaitForText("Time Remaining: 1 ")) << Shown().Dump() << door.ErrorOutput();
+  door.Send("i");
+  ASSERT_TRUE(door.WaitForText("Tolvex Instructions")) << Shown().Dump();
+  // The minute has turned on the door's clock when a key (one the page does not take) wakes it.
+  std::int64_t turnMs = startMs + 8500 - TestClockMs();
+  if (turnMs > 0) usleep(static_cast<useconds_t>(turnMs * 1000));
+  door.Send("x");
+  EXPECT_TRUE(door.WaitForText("Sorry. Time is up!")) << Shown().Dump();
+  ExpectEnd(0);
 }
 
 TEST_F(DoorInTerminal, MissingDropFileEndsWithErrorTwo) {
