@@ -164,7 +164,7 @@ void ShowOneRowStatusBar() {
   ConsolePutAt(1, OneRowBarRow, BarWhite, std::string(79, ' '));
   ConsolePutAt(1, ScreenRows, MakeAttribute(7, 0), std::string(80, ' '));
   std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
-  ConsolePutAt(2, OneRowBarRow, BarYellow, name.substr(0, OneRowNameWidth));
+  ConsolePutAt(2, OneRowBarRow, BarYellow, HarmlessText(name.substr(0, OneRowNameWidth)));
   std::string minutes = MinutesLeftText + "  ";
   std::string baud = BaudText();
   DrawBarRow(OneRowBarRow, {{23, BarBlack, "│ "_cp437},
