@@ -162,4 +162,12 @@ TEST(UsageText, ListsTheOptionsOfTheReadmeAndTheManualPages) {
   EXPECT_EQ(UpperCased(HelpOptions(Tolvset)), ManualOptions("tolvset.1"));
 }
 
+TEST(UsageText, TheInstalledManualPagesCarryTheProgramsVersion) {
+  for (const char* page : {"tolvex.1", "tolvset.1"}) {
+    const std::string text = TextOf(std::filesystem::path(TOLVEX_MAN_DIR) / page);
+    EXPECT_NE(text.find(std::string(" \"Tolvex ") + ProgramVersionText + "\" "), std::string::npos)
+        << page << ": " << text.substr(0, text.find('\n'));
+  }
+}
+
 }  // namespace
