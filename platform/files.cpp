@@ -13,18 +13,28 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/platform.h"
+
 namespace {
 
 int RealOpen(const char* path, int flags, mode_t mode) {
   return open(path, flags, mode);
 }
-int RealWaitForLock(int descriptor, struct flock* region) {
-  return fcntl(descriptor, F_SETLKW, region);
+int RealTryLock(int descriptor, struct flock* region) {
+  return fcntl(descriptor, F_SETLK, region);
 }
 
 constexpr FileSystemCalls RealFileSystem = {
-    RealOpen, read, write, fsync, fstat, close, rename, unlink, RealWaitForLock,
+    RealOpen, read, write, fsync, fstat, close, rename, unlink, RealTryLock, fchmod, fchown,
 };
+
+// The pause between two tries of a lock that another program holds: short at first, as most
+// holders let go within a store, and then a few tries a second.
+constexpr unsigned FirstLockPauseMs = 10;
+constexpr unsigned LongestLockPauseMs = 200;
+
+// The mode bits a file's status keeps for its owner, group and others, set-id and sticky.
+constexpr mode_t PermissionBits = 07777;
 
 // No drop file or configuration file comes near this; the cap keeps a huge or endless file
 // from taking the memory of the door.
@@ -113,13 +123,72 @@ int FlushFolder(const std::string& folder) {
   return error;
 }
 
-// The file that a replacement of path renames over: a symbolic link is followed, so that a
-// sysop's link from the BBS's folder to the file stays a link.
+// The file that a replacement of path renames over: symbolic links are followed, so that a
+// sysop's link from the BBS's folder to the file stays a link, also one whose target the BBS
+// has not made yet. A relative target is taken from the link's own folder, as the system
+// takes it; a loop of links ends where it started.
 std::string ReplacedPath(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
-  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  return error ? path : target.string();
+  // The system's own bound on the links of one path name.
+  constexpr int MostLinks = 40;
+  std::filesystem::path current = path;
+  for (int followed = 0; followed < MostLinks; ++followed) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
+      return current.string();
+    std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) return current.string();
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return path;
+}
+
+// The error number that refuses a file of this status: it is not a regular file.
+int NotRegularError(const struct stat& status) {
+  return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+}
+
+// Gives a new file the mode and the owner of the one it replaces. The owner and the group
+// need privileges that a node may not have: what cannot be given is left as created, and the
+// group alone is tried, which a member of the old file's group may give.
+void TakeOverStatus(int descriptor, const struct stat& old) {
+  FileSystem.Fchmod(descriptor, old.st_mode & PermissionBits);
+  if (FileSystem.Fchown(descriptor, old.st_uid, old.st_gid) != 0)
+    FileSystem.Fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+  // A change of owner clears the set-id bits; the old mode goes on whole where it may.
+  if ((old.st_mode & (S_ISUID | S_ISGID)) != 0)
+    FileSystem.Fchmod(descriptor, old.st_mode & PermissionBits);
+}
+
+// The lock file is every node's, whichever user made it: read and write for each class of
+// users that may write its folder, and the folder's group where this program may give it, so
+// that a creator's restrictive umask does not lock the other nodes out.
+void ShareLockFile(int descriptor, const std::string& lockPath) {
+  struct stat folder {};
+  if (stat(FolderOf(lockPath).c_str(), &folder) != 0) return;
+  mode_t mode = S_IRUSR | S_IWUSR;
+  if (folder.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+  if (folder.st_mode & S_IWOTH) mode |= S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  FileSystem.Fchown(descriptor, static_cast<uid_t>(-1), folder.st_gid);
+  FileSystem.Fchmod(descriptor, mode);
+}
+
+// The lock file opened for reading and writing; the one who creates it shares it. A lock file
+// that another user made without write permission for this one still serves a shared lock.
+int OpenLockFile(const std::string& lockPath, bool exclusive) {
+  for (;;) {
+    int descriptor = FileSystem.Open(lockPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC, 0);
+    if (descriptor >= 0) return descriptor;
+    if (errno == EACCES && !exclusive)
+      return FileSystem.Open(lockPath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC, 0);
+    if (errno != ENOENT) return -1;
+    descriptor = FileSystem.Open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      ShareLockFile(descriptor, lockPath);
+      return descriptor;
+    }
+    // Another node made it in the meantime: open theirs.
+    if (errno != EEXIST) return -1;
+  }
 }
 
 }  // namespace
@@ -162,20 +231,24 @@ std::string ResolveDosPath(std::string_view path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
+  return ReadFileStart(path, MaxFileBytes);
+}
+
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; it is refused below.
-  int descriptor = FileSystem.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  int descriptor = FileSystem.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (descriptor < 0) return std::nullopt;
   struct stat status {};
   if (FileSystem.Fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    int reason = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    int reason = NotRegularError(status);
     FileSystem.Close(descriptor);
     errno = reason;
     return std::nullopt;
   }
   std::string content;
   char buffer[16384];
-  while (content.size() < MaxFileBytes) {
-    std::size_t wanted = std::min(sizeof buffer, MaxFileBytes - content.size());
+  while (content.size() < most) {
+    std::size_t wanted = std::min(sizeof buffer, most - content.size());
     ssize_t got = FileSystem.Read(descriptor, buffer, wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -189,8 +262,31 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content;
 }
 
+int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
+  // Non-blocking for the open only: a FIFO without a reader then fails at once (ENXIO), and a
+  // serial device does not wait for its carrier.
+  int descriptor = FileSystem.Open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  struct stat status {};
+  if (descriptor < 0) {
+    int reason = errno;
+    errno = reason == ENXIO && stat(path.c_str(), &status) == 0 ? NotRegularError(status) : reason;
+    return -1;
+  }
+  if (FileSystem.Fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    int reason = NotRegularError(status);
+    FileSystem.Close(descriptor);
+    errno = reason;
+    return -1;
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
 int ReplaceFile(const std::string& path, std::string_view content) {
   std::string target = ReplacedPath(path);
+  struct stat old {};
+  bool replacing = stat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) return NotRegularError(old);
   std::string fresh;
   int descriptor = -1;
   for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
@@ -199,6 +295,7 @@ int ReplaceFile(const std::string& path, std::string_view content) {
     if (descriptor < 0 && errno != EEXIST) return errno;
   }
   if (descriptor < 0) return errno;
+  if (replacing) TakeOverStatus(descriptor, old);
   bool flushed = WriteAll(descriptor, content) && FileSystem.Fsync(descriptor) == 0;
   if (!flushed) CloseKeepingError(descriptor);
   // A close can be the first to report a failed write on a network file system.
@@ -211,15 +308,48 @@ int ReplaceFile(const std::string& path, std::string_view content) {
   return FlushFolder(FolderOf(target));
 }
 
-int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body) {
-  int descriptor = FileSystem.Open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+int ReplaceWritableFile(const std::string& path, std::string_view content) {
+  std::string target = ReplacedPath(path);
+  struct stat old {};
+  if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    bool writableByAnyone = (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (!writableByAnyone || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+      return EACCES;
+  }
+  return ReplaceFile(path, content);
+}
+
+int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watch) {
+  unsigned waited = 0;
+  for (unsigned pause = FirstLockPauseMs;; pause = std::min(pause * 2, LongestLockPauseMs)) {
+    if (FileSystem.TryLock(descriptor, &region) == 0) return 0;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return errno;
+    if (waited >= LockWaitLimitMs) return ETIMEDOUT;
+    if (watch) watch(waited);
+    // A delay of the platform rather than a blocking lock call: a signal, the caller's line
+    // and the clock are seen to while it lasts.
+    unsigned step = std::min(pause, LockWaitLimitMs - waited);
+    Delay(step);
+    waited += step;
+  }
+}
+
+int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
+                 const LockWaitWatch& watch) {
+  int descriptor = OpenLockFile(lockPath, exclusive);
   if (descriptor < 0) return errno;
   struct flock region {};
   region.l_type = exclusive ? F_WRLCK : F_RDLCK;
   region.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however long
-  while (FileSystem.WaitForLock(descriptor, &region) != 0) {
-    if (errno == EINTR) continue;
-    int error = errno;
+  int error = 0;
+  // A wait that ends the program (a signal, a hang-up) closes the lock file on its way out.
+  try {
+    error = TakeFileLock(descriptor, region, watch);
+  } catch (...) {
+    FileSystem.Close(descriptor);
+    throw;
+  }
+  if (error != 0) {
     FileSystem.Close(descriptor);
     return error;
   }

@@ -201,8 +201,11 @@ int RollOverWhileWaiting(int descriptor, struct flock* region) {
     AdvanceSimClock(2000);  // 1994-04-01 00:00:01
     WritePlayerFile({{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}});
     std::ofstream("ruzazor.dat", std::ios::binary) << "MARCH LEADER\r\n5,000\r\n";
+    // The other node holds the lock at the first try.
+    errno = EAGAIN;
+    return -1;
   }
-  return fcntl(descriptor, F_SETLKW, region);
+  return fcntl(descriptor, F_SETLK, region);
 }
 
 TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItHasIt) {
@@ -212,7 +215,7 @@ TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItH
     WritePlayerFile({{"MARCH LEADER", "03-30-1994", "5000", PlayedOn({30})}});
     if (storing) AdmitPlayer();
     OtherNodeRolledOver = false;
-    FileSystem.WaitForLock = RollOverWhileWaiting;
+    FileSystem.TryLock = RollOverWhileWaiting;
     if (storing) {
       Store("700");
     } else {
@@ -238,14 +241,15 @@ TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItH
   }
 }
 
-TEST_F(PlayerFileTest, TheSameMonthOfAnotherYearRollsNothingOver) {
+TEST_F(PlayerFileTest, TheSameMonthOfAnEarlierYearRollsOver) {
   Visit(1994, 3, 2, "CAROL", "C");
   WritePlayerFile({{"CAROL C", "03-15-1993", "800", PlayedOn({2, 15})}});
   AdmitPlayer();
-  EXPECT_EQ(ChampionFile(), "(none)");
+  EXPECT_EQ(ChampionFile(), "CAROL C\r\n800\r\n");
   EXPECT_TRUE(HasRecord);
-  EXPECT_EQ(GameState.SavedScoreText, "800");
-  EXPECT_TRUE(GameState.AlreadyPlayedToday);  // the old day marks still count
+  EXPECT_EQ(GameState.SavedScoreText, "0");
+  EXPECT_FALSE(GameState.AlreadyPlayedToday);  // a year-old day mark bars nobody
+  EXPECT_EQ(CallerDays, Unplayed);
 }
 
 TEST_F(PlayerFileTest, ALongNameIsStoredCutAndFoundAgain) {
@@ -336,12 +340,12 @@ TEST_F(PlayerFileTest, ARecordOfAnyShapeIsReadWithinItsFields) {
   EXPECT_EQ(ScoreOf(records[3]), INT32_MAX);
 
   // A date that cannot be read starts no roll-over; the store keeps the others' bytes as
-  // they were and writes only whole records.
+  // they were, the piece of a record at the end too.
   AdmitPlayer();
   EXPECT_EQ(ChampionFile(), "(none)");
   Store("800");
   std::string after = ReadWholeFile("tolvex.dat").value();
-  ASSERT_EQ(after.size(), 5 * 80u);
+  ASSERT_EQ(after.size(), 5 * 80u + 40);
   EXPECT_EQ(after.substr(0, 8), std::string("\x07"
                                             "CAROL C",
                                             8));
@@ -349,22 +353,37 @@ TEST_F(PlayerFileTest, ARecordOfAnyShapeIsReadWithinItsFields) {
   EXPECT_EQ(after.substr(160, 80), wide);
   EXPECT_EQ(after.substr(240, 80), junk);
   EXPECT_EQ(after.substr(320, 80), huge);
+  EXPECT_EQ(after.substr(400), half);
 }
 
-TEST_F(PlayerFileTest, MoreThanNinetyNineRecordsAreReadAsTheFirstNinetyNine) {
+TEST_F(PlayerFileTest, MoreThanNinetyNineRecordsAreReadAsTheFirstNinetyNineAndAllKept) {
   std::vector<RecordFields> many;
   for (int i = 1; i <= 120; ++i)
     many.push_back({"PLAYER " + std::to_string(i), "03-01-1994", std::to_string(1000 - i)});
   WritePlayerFile(many);
+  const std::string before = ReadWholeFile("tolvex.dat").value();
   AdmitPlayer();
   EXPECT_EQ(PlayerTable.size(), 99u);
   Visit(1994, 3, 5, "PLAYER", "50");
   AdmitPlayer();
   Store("1,000");
   std::vector<std::string> names = StandingNames();
-  ASSERT_EQ(names.size(), 99u);
+  ASSERT_EQ(names.size(), 120u);
   EXPECT_EQ(names[0], "PLAYER 50");
   EXPECT_EQ(names[98], "PLAYER 99");
+  // The records past the 99th, which the door does not use, are kept byte for byte.
+  std::string after = ReadWholeFile("tolvex.dat").value();
+  EXPECT_EQ(after.substr(99 * 80), before.substr(99 * 80));
+
+  // A caller beyond the 99th is not in the standings the door keeps: the score is not kept,
+  // the caller is told, and the file stays as it was.
+  Visit(1994, 3, 5, "PLAYER", "110");
+  AdmitPlayer();
+  EXPECT_FALSE(HasRecord);
+  Store("5,000");
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), after);
+  // (The message is blanked again after its time, so it is looked for in what was sent.)
+  EXPECT_NE(SimConsoleBytes().find("your score was not kept"), std::string::npos);
 }
 
 TEST_F(PlayerFileTest, AScoreBeyondTheFieldIsStoredWithinIt) {
