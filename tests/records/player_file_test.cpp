@@ -3,6 +3,8 @@
 #include "records/player_file.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,199 @@ TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItH
       EXPECT_EQ(StandingScores().front(), "700");
     }
   }
+}
+
+// A visit at the month's turn, on a node whose clock may stand before or after the table's
+// month: the game counts either in the old month before its roll-over or in the table's month,
+// never in a mix, and the next admission of the month rolls nothing over again.
+TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
+  struct Moment {
+    int Year, Month, Day, Hour, Minute, Second;
+  };
+  struct Case {
+    const char* What;
+    std::vector<RecordFields> File;
+    Moment Admitted;
+    std::int64_t PlayedMs;  // from the admission to the store
+    int Won;                // the game's points
+    const char* Champion;
+    std::vector<RecordFields> After;
+  };
+  const Case cases[] = {
+      {"a visit across the turn",
+       {{"LEADER L", "03-30-1994", "9000", PlayedOn({30})},
+        {"CAROL C", "03-30-1994", "5000", PlayedOn({30})}},
+       {1994, 3, 31, 23, 50, 0},
+       15 * 60 * 1000,
+       700,
+       "LEADER L\r\n9,000\r\n",
+       {{"CAROL C", "04-01-1994", "700", PlayedOn({1})}}},
+      {"a clock behind the table's month",
+       {{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}},
+       {1994, 3, 31, 23, 59, 50},
+       5000,
+       200,
+       "(none)",
+       {{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})},
+        {"CAROL C", "04-01-1994", "200", PlayedOn({1})}}},
+      {"a clock ahead of the table's month",
+       {{"LEADER L", "03-31-1994", "9000", PlayedOn({31})},
+        {"CAROL C", "03-31-1994", "100", PlayedOn({31})}},
+       {1994, 4, 1, 0, 0, 10},
+       60000,
+       400,
+       "LEADER L\r\n9,000\r\n",
+       {{"CAROL C", "04-01-1994", "400", PlayedOn({1})}}},
+      {"December into January",
+       {{"LEADER L", "12-31-1993", "800", PlayedOn({31})}},
+       {1994, 1, 1, 0, 1, 0},
+       60000,
+       50,
+       "LEADER L\r\n800\r\n",
+       {{"CAROL C", "01-01-1994", "50", PlayedOn({1})}}},
+      {"the same month a year on",
+       {{"CAROL C", "03-15-1993", "800", PlayedOn({2, 15})}},
+       {1994, 3, 2, 12, 0, 0},
+       60000,
+       100,
+       "CAROL C\r\n800\r\n",
+       {{"CAROL C", "03-02-1994", "100", PlayedOn({2})}}},
+      {"a clock set back a month",
+       {{"MAY ONE", "05-03-1994", "900", PlayedOn({3})},
+        {"CAROL C", "05-02-1994", "100", PlayedOn({2})}},
+       {1994, 4, 20, 12, 0, 0},
+       60000,
+       500,
+       "(none)",
+       {{"MAY ONE", "05-03-1994", "900", PlayedOn({3})},
+        {"CAROL C", "05-01-1994", "600", PlayedOn({1, 2})}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove("ruzazor.dat");
+    const Moment& at = c.Admitted;
+    Visit(at.Year, at.Month, at.Day, "CAROL", "C", at.Hour, at.Minute);
+    AdvanceSimClock(at.Second * 1000);
+    WritePlayerFile(c.File);
+    AdmitPlayer();
+    EXPECT_FALSE(GameState.AlreadyPlayedToday);
+    AdvanceSimClock(c.PlayedMs);
+    Store(std::to_string(NumberOf(GameState.SavedScoreText) + c.Won));
+
+    EXPECT_EQ(ChampionFile(), c.Champion);
+    std::vector<RecordFields> after = ReadPlayerFileFields();
+    ASSERT_EQ(after.size(), c.After.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(RecordBytes(after[i]), RecordBytes(c.After[i]))
+          << after[i].Name << " " << after[i].LastPlayed << " " << after[i].MonthScore << " "
+          << after[i].Days;
+    }
+
+    // The next caller of the table's month finds it as it is.
+    const std::string& month = c.After.front().LastPlayed;
+    Visit(static_cast<int>(NumberOf(month.substr(6, 4))),
+          static_cast<int>(NumberOf(month.substr(0, 2))), 2, "DAVE", "D", 12, 0);
+    AdmitPlayer();
+    EXPECT_EQ(ChampionFile(), c.Champion);
+    EXPECT_EQ(ReadPlayerFileFields().size(), c.After.size());
+  }
+}
+
+// The same caller on two nodes at once: each node's store adds its own game's points to the
+// record as the file holds it, so both games count, and both days marked stay marked.
+TEST_F(PlayerFileTest, TheSameCallerOnTwoNodesKeepsBothGames) {
+  WritePlayerFile({{"CAROL C", "03-04-1994", "1000", PlayedOn({4})}});
+  AdmitPlayer();
+  MakeUpChosen = true;
+  CallerDays = PlayedOn({2, 4});
+  // Meanwhile the other node stored its game of 500 points, with day 3 made up.
+  WritePlayerFile({{"CAROL C", "03-05-1994", "1500", PlayedOn({3, 4, 5})}});
+  Store("1,300");
+  std::vector<RecordFields> records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].MonthScore, "1800");
+  EXPECT_EQ(records[0].Days, PlayedOn({2, 3, 4, 5}));
+  EXPECT_EQ(GameState.ScoreText, "1800");
+  // The next game of this visit goes on from the file's total.
+  Store("1,900");
+  EXPECT_EQ(StandingScores(), std::vector<std::string>{"1900"});
+}
+
+// Another program holds the lock: a process of its own, which lets it go when its pipe closes.
+class HeldLock {
+ public:
+  HeldLock() {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(release_), 0);
+    std::fflush(nullptr);
+    holder_ = fork();
+    if (holder_ == 0) {
+      int descriptor = open("tolvex.lck", O_RDWR | O_CREAT, 0666);
+      struct flock region {};
+      region.l_type = F_WRLCK;
+      region.l_whence = SEEK_SET;
+      fcntl(descriptor, F_SETLK, &region);
+      [[maybe_unused]] ssize_t told = write(ready[1], "r", 1);
+      char ignored;
+      close(release_[1]);
+      [[maybe_unused]] ssize_t got = read(release_[0], &ignored, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char ignored;
+    EXPECT_EQ(read(ready[0], &ignored, 1), 1);
+    close(ready[0]);
+  }
+  ~HeldLock() {
+    close(release_[1]);
+    int status = 0;
+    waitpid(holder_, &status, 0);
+  }
+
+ private:
+  pid_t holder_ = -1;
+  int release_[2] = {-1, -1};
+};
+
+TEST_F(PlayerFileTest, AWaitForALockThatStaysHeldTellsTheCallerAndGivesUpLeavingTheFiles) {
+  WritePlayerFile({{"LEADER L", "02-27-1994", "9000"}});
+  const std::string before = ReadWholeFile("tolvex.dat").value();
+  HeldLock held;
+  std::optional<int> end = RunUntilEnd(AdmitPlayer);
+  EXPECT_EQ(end, ETIMEDOUT);
+  EXPECT_NE(SimConsoleBytes().find("Waiting for another node"), std::string::npos);
+  // The caller is told on the message row; the sysop's console also names the locked file.
+  EXPECT_NE(SimCallerScreen().RowText(22).find("please call again later"), std::string::npos);
+  bool named = false;
+  for (int row = 1; row <= ScreenRows; ++row)
+    named = named || ConsoleScreen().RowText(row).find("File error 110") != std::string::npos;
+  EXPECT_TRUE(named);
+  // The bound and the last message's time, on the virtual clock: tens of seconds, no more.
+  EXPECT_GE(SimElapsedMs(), LockWaitLimitMs);
+  EXPECT_LT(SimElapsedMs(), LockWaitLimitMs + 10000);
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), before);
+  EXPECT_EQ(ChampionFile(), "(none)");
+}
+
+TEST_F(PlayerFileTest, TheTimeLimitStillEndsAVisitWhoseStoreWaitsForTheLock) {
+  WritePlayerFile({{"CAROL C", "03-05-1994", "100"}});
+  AdmitPlayer();
+  const std::string before = ReadWholeFile("tolvex.dat").value();
+  // The caller's time runs out at 14:06, ten seconds into the wait, with the board up.
+  SetSimTime(14, 5, 50);
+  StartMinute = static_cast<std::int16_t>(14 * 60);
+  EndMinute = static_cast<std::int16_t>(14 * 60 + 6 + 2);
+  BoardShown = true;
+  HeldLock held;
+  GameState.ScoreText = "500";
+  std::int64_t waitFrom = SimElapsedMs();
+  std::optional<int> end = RunUntilEnd(StoreScore);
+  EXPECT_EQ(end, 0);
+  EXPECT_NE(SimConsoleBytes().find("Time is up"), std::string::npos);
+  EXPECT_LT(SimElapsedMs() - waitFrom, LockWaitLimitMs);
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), before);
 }
 
 TEST_F(PlayerFileTest, TheSameMonthOfAnEarlierYearRollsOver) {
