@@ -1,7 +1,9 @@
 // Rewrites of shared files and the lock that serialises them: a file is replaced whole or not
 // at all, whichever system call fails, and the record lock keeps other programs out while it
 // is held.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +95,65 @@ TEST(ReplaceFileTest, ALinkStaysALinkAndItsTargetIsReplaced) {
   EXPECT_EQ(ReadWholeFile("real/tolvex.ans"), "new");
 }
 
+mode_t ModeOf(const char* path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path, &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// A rewrite keeps the mode the sysop gave the file, whatever the umask of the node's user.
+TEST(ReplaceFileTest, ARewriteKeepsTheOldFilesMode) {
+  ScratchDir dir;
+  mode_t before = umask(077);
+  for (mode_t mode : {0664, 0644, 0660, 0600}) {
+    dir.WriteFile("tolvex.dat", "old");
+    ASSERT_EQ(chmod("tolvex.dat", mode), 0);
+    EXPECT_EQ(ReplaceFile("tolvex.dat", "new"), 0);
+    EXPECT_EQ(ModeOf("tolvex.dat"), mode);
+    EXPECT_EQ(ReadWholeFile("tolvex.dat"), "new");
+  }
+  umask(before);
+}
+
+// A bulletin linked from the BBS's folder before the door first wrote it: the link's target is
+// written, and the link stays.
+TEST(ReplaceFileTest, ADanglingLinkIsWrittenAtItsTarget) {
+  ScratchDir dir;
+  std::filesystem::create_directory("bbs");
+  std::filesystem::create_symlink("../real/top.ans", "bbs/top.ans");
+  std::filesystem::create_directory("real");
+  EXPECT_EQ(ReplaceFile("bbs/top.ans", "bulletin"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("bbs/top.ans"));
+  EXPECT_EQ(ReadWholeFile("real/top.ans"), "bulletin");
+}
+
+// A FIFO, a device or a folder in a shared file's place is refused, and nothing waits on it.
+TEST(ReplaceFileTest, SomethingOtherThanARegularFileIsRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo("fifo.dat", 0644), 0);
+  std::filesystem::create_directory("folder.dat");
+  std::filesystem::create_symlink("fifo.dat", "link.dat");
+  EXPECT_EQ(ReplaceFile("fifo.dat", "x"), EINVAL);
+  EXPECT_EQ(ReplaceFile("link.dat", "x"), EINVAL);
+  EXPECT_EQ(ReplaceFile("folder.dat", "x"), EISDIR);
+  EXPECT_EQ(ReplaceFile("/dev/null", "x"), EINVAL);
+  for (const char* path : {"fifo.dat", "link.dat", "folder.dat", "/dev/null"}) {
+    errno = 0;
+    EXPECT_EQ(OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644), -1) << path;
+    EXPECT_EQ(errno, std::string(path) == "folder.dat" ? EISDIR : EINVAL) << path;
+  }
+  // A FIFO that has a reader is refused as well.
+  int reader = open("fifo.dat", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(OpenRegularFile("fifo.dat", O_WRONLY | O_APPEND, 0644), -1);
+  EXPECT_EQ(errno, EINVAL);
+  close(reader);
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo.dat"));
+  int file = OpenRegularFile("tolvex.log", O_WRONLY | O_APPEND | O_CREAT, 0644);
+  EXPECT_GE(file, 0);
+  close(file);
+}
+
 // Whatever call fails, the old file is there as it was and the new one is gone.
 TEST(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileWhole) {
   const Fault faults[] = {
@@ -179,6 +240,21 @@ TEST(WithFileLockTest, TheLockGoesWhenTheBodyEndsTheProgram) {
   int code = RunProgram([] { WithFileLock("tolvex.lck", true, [] { EndProgram(5); }); });
   EXPECT_EQ(code, 5);
   EXPECT_TRUE(AnotherProgramCouldLock(true));
+}
+
+// The lock file is made for every node's user that may write the folder, not for the creator's
+// umask.
+TEST(WithFileLockTest, TheLockFileIsMadeForEveryoneWhoMayWriteTheFolder) {
+  const std::pair<mode_t, mode_t> cases[] = {{0775, 0660}, {0777, 0666}, {0755, 0600}};
+  for (const auto& [folder, lock] : cases) {
+    ScratchDir dir;
+    std::filesystem::create_directory("node");
+    ASSERT_EQ(chmod("node", folder), 0);
+    mode_t before = umask(077);
+    EXPECT_EQ(WithFileLock("node/tolvex.lck", true, [] {}), 0);
+    umask(before);
+    EXPECT_EQ(ModeOf("node/tolvex.lck"), lock) << folder;
+  }
 }
 
 TEST(WithFileLockTest, ALockFileThatCannotBeMadeIsAnError) {
