@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -220,6 +221,30 @@ TEST_F(FaultInjection, ALogThatCannotBeWrittenStillEndsALostCarrierTheDesignedWa
   EXPECT_TRUE(SameSettings(console_->Settings(), console_->SettingsBefore()));
   std::optional<std::string> log = File("tolvex.log");
   EXPECT_TRUE(!log || log->empty()) << *log;
+}
+
+// A FIFO in the place of the log or of the player file (a sysop's mistake, or a program that
+// waits to read it) is refused with the file error: the door never waits for its reader, also
+// not at the end of a lost carrier.
+TEST_F(FaultInjection, AFifoInTheLogsOrThePlayerFilesPlaceIsAFileErrorThatNeverBlocks) {
+  for (const char* name : {"tolvex.log", "tolvex.dat"}) {
+    SCOPED_TRACE(name);
+    Fresh();
+    ASSERT_EQ(mkfifo((directory_->Path() / name).c_str(), 0644), 0);
+    console_.emplace(Harness, std::vector<std::string>{"1"}, directory_->Path());
+    if (std::string(name) == "tolvex.log") {
+      ASSERT_TRUE(WaitForLineText(MenuLine)) << console_->Terminal().Dump();
+      line_->HangUp();
+    }
+    std::optional<ProgramEnd> end = console_->WaitForEnd();
+    ASSERT_TRUE(end) << "the door did not end\n" << console_->Terminal().Dump();
+    EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
+    EXPECT_EQ(end->Code, EINVAL) << console_->Terminal().Dump();
+    EXPECT_TRUE(console_->Terminal().Find("File error 22 (Invalid argument): " + std::string(name)))
+        << console_->Terminal().Dump();
+    EXPECT_TRUE(SameSettings(console_->Settings(), console_->SettingsBefore()));
+    EXPECT_TRUE(std::filesystem::is_fifo(directory_->Path() / name));
+  }
 }
 
 // The seconds from now to a local moment, for a door's clock offset.
