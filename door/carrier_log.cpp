@@ -27,7 +27,7 @@ constexpr const char* LogName = "tolvex.log";
 // A FIFO, a device or a folder in the log's place is refused with a file error: opening it
 // could wait for ever for a reader, which is no way to end a visit whose caller has gone.
 void AppendWhole(const std::string& text) {
-  int descriptor = OpenRegularFile(LogName, O_WRONLY | O_APPEND | O_CREAT, 0644);
+  int descriptor = OpenSharedFile(LogName, O_WRONLY | O_APPEND);
   if (descriptor < 0 && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, LogName);
   if (descriptor < 0) return;  // a log that cannot be written is not reported
   struct flock whole {};

@@ -159,38 +159,28 @@ void TakeOverStatus(int descriptor, const struct stat& old) {
     FileSystem.Fchmod(descriptor, old.st_mode & PermissionBits);
 }
 
-// The lock file is every node's, whichever user made it: read and write for each class of
-// users that may write its folder, and the folder's group where this program may give it, so
-// that a creator's restrictive umask does not lock the other nodes out.
-void ShareLockFile(int descriptor, const std::string& lockPath) {
+// A file that every node shares in place (the lock file, the log) is every node's, whichever
+// user made it: readable by all, writable by each class of users that may write its folder, and the
+// folder's group where this program may give it, so that a creator's restrictive umask does not
+// lock the other nodes out.
+void ShareWithTheFolder(int descriptor, const std::string& path) {
   struct stat folder {};
-  if (stat(FolderOf(lockPath).c_str(), &folder) != 0) return;
-  mode_t mode = S_IRUSR | S_IWUSR;
-  if (folder.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
-  if (folder.st_mode & S_IWOTH) mode |= S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  if (stat(FolderOf(path).c_str(), &folder) != 0) return;
+  mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+  if (folder.st_mode & S_IWGRP) mode |= S_IWGRP;
+  if (folder.st_mode & S_IWOTH) mode |= S_IWGRP | S_IWOTH;
   FileSystem.Fchown(descriptor, static_cast<uid_t>(-1), folder.st_gid);
   FileSystem.Fchmod(descriptor, mode);
 }
 
-// The lock file opened for reading and writing; the one who creates it shares it. A lock file
-// that another user made without write permission for this one still serves a shared lock.
+// The lock file opened for reading and writing. A lock file that another user made without
+// write permission for this one still serves a shared lock.
 int OpenLockFile(const std::string& lockPath, bool exclusive) {
-  for (;;) {
-    int descriptor = FileSystem.Open(lockPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC, 0);
-    if (descriptor >= 0) return descriptor;
-    if (errno == EACCES && !exclusive)
-      return FileSystem.Open(lockPath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC, 0);
-    if (errno != ENOENT) return -1;
-    descriptor = FileSystem.Open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0) {
-      ShareLockFile(descriptor, lockPath);
-      return descriptor;
-    }
-    // Another node made it in the meantime: open theirs.
-    if (errno != EEXIST) return -1;
-  }
+  int descriptor = OpenSharedFile(lockPath, O_RDWR);
+  if (descriptor < 0 && errno == EACCES && !exclusive)
+    descriptor = OpenRegularFile(lockPath, O_RDONLY, 0);
+  return descriptor;
 }
-
 }  // namespace
 
 FileSystemCalls FileSystem = RealFileSystem;
@@ -280,6 +270,20 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
   }
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   return descriptor;
+}
+
+int OpenSharedFile(const std::string& path, int flags) {
+  for (;;) {
+    int descriptor = OpenRegularFile(path, flags & ~O_CREAT, 0);
+    if (descriptor >= 0 || errno != ENOENT) return descriptor;
+    descriptor = OpenRegularFile(path, flags | O_CREAT | O_EXCL, 0666);
+    if (descriptor >= 0) {
+      ShareWithTheFolder(descriptor, path);
+      return descriptor;
+    }
+    // Another node made it in the meantime: open theirs.
+    if (errno != EEXIST) return -1;
+  }
 }
 
 int ReplaceFile(const std::string& path, std::string_view content) {

@@ -59,6 +59,12 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t mo
 // descriptor, or -1 with errno set.
 int OpenRegularFile(const std::string& path, int flags, mode_t mode);
 
+// Opens a file that every node shares and writes in place (the lock file, the log), refused as
+// OpenRegularFile refuses. One that does not exist is made readable by all and writable by
+// everyone who may write its folder (and in the folder's group where this program may give it), not
+// as the creator's umask would have it. The descriptor, or -1 with errno set.
+int OpenSharedFile(const std::string& path, int flags);
+
 // Replaces a file with new content in one step: the content goes to a new file in the same
 // directory, which is flushed to the disk and then renamed over the old one, and the directory
 // is flushed too. A reader or a crash at any moment finds the old file or the new one, whole.
@@ -86,9 +92,9 @@ int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watc
 
 // Runs body while this program holds the lock file's POSIX record lock (exclusive, or shared
 // with other readers), waiting (TakeFileLock) while another program holds it the other way.
-// The lock file is made readable and writable by everyone who may write its folder, whatever
-// the umask. The lock is let go when body returns or ends the program. 0, or the error number
-// when the lock file cannot be opened or locked (body has not run then).
+// The lock file is made as OpenSharedFile makes it. The lock is let go when body returns or ends
+// the program. 0, or the error number when the lock file cannot be opened or locked (body has not
+// run then).
 int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
                  const LockWaitWatch& watch = {});
 

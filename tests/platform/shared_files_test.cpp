@@ -243,17 +243,21 @@ TEST(WithFileLockTest, TheLockGoesWhenTheBodyEndsTheProgram) {
 }
 
 // The lock file is made for every node's user that may write the folder, not for the creator's
-// umask.
+// umask; so is the log, which every node appends to.
 TEST(WithFileLockTest, TheLockFileIsMadeForEveryoneWhoMayWriteTheFolder) {
-  const std::pair<mode_t, mode_t> cases[] = {{0775, 0660}, {0777, 0666}, {0755, 0600}};
+  const std::pair<mode_t, mode_t> cases[] = {{0775, 0664}, {0777, 0666}, {0755, 0644}};
   for (const auto& [folder, lock] : cases) {
     ScratchDir dir;
     std::filesystem::create_directory("node");
     ASSERT_EQ(chmod("node", folder), 0);
     mode_t before = umask(077);
     EXPECT_EQ(WithFileLock("node/tolvex.lck", true, [] {}), 0);
+    int log = OpenSharedFile("node/tolvex.log", O_WRONLY | O_APPEND);
     umask(before);
+    EXPECT_GE(log, 0);
+    close(log);
     EXPECT_EQ(ModeOf("node/tolvex.lck"), lock) << folder;
+    EXPECT_EQ(ModeOf("node/tolvex.log"), lock) << folder;
   }
 }
 
