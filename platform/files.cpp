@@ -147,22 +147,20 @@ int NotRegularError(const struct stat& status) {
   return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
 }
 
-// Gives a new file the mode and the owner of the one it replaces. The owner and the group
+// Gives a new file the owner and the mode of the one it replaces. The owner and the group
 // need privileges that a node may not have: what cannot be given is left as created, and the
-// group alone is tried, which a member of the old file's group may give.
+// group alone is tried, which a member of the old file's group may give. The mode comes last,
+// as a change of owner clears the set-id bits.
 void TakeOverStatus(int descriptor, const struct stat& old) {
-  FileSystem.Fchmod(descriptor, old.st_mode & PermissionBits);
   if (FileSystem.Fchown(descriptor, old.st_uid, old.st_gid) != 0)
     FileSystem.Fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
-  // A change of owner clears the set-id bits; the old mode goes on whole where it may.
-  if ((old.st_mode & (S_ISUID | S_ISGID)) != 0)
-    FileSystem.Fchmod(descriptor, old.st_mode & PermissionBits);
+  FileSystem.Fchmod(descriptor, old.st_mode & PermissionBits);
 }
 
 // A file that every node shares in place (the lock file, the log) is every node's, whichever
-// user made it: readable by all, writable by each class of users that may write its folder, and the
-// folder's group where this program may give it, so that a creator's restrictive umask does not
-// lock the other nodes out.
+// user made it: readable by all, writable by each class of users that may write its folder,
+// and in the folder's group where this program may give it, so that a creator's restrictive
+// umask does not lock the other nodes out.
 void ShareWithTheFolder(int descriptor, const std::string& path) {
   struct stat folder {};
   if (stat(FolderOf(path).c_str(), &folder) != 0) return;
@@ -181,6 +179,7 @@ int OpenLockFile(const std::string& lockPath, bool exclusive) {
     descriptor = OpenRegularFile(lockPath, O_RDONLY, 0);
   return descriptor;
 }
+
 }  // namespace
 
 FileSystemCalls FileSystem = RealFileSystem;
