@@ -4,7 +4,9 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,18 +22,58 @@ namespace {
 int RealOpen(const char* path, int flags, mode_t mode) {
   return open(path, flags, mode);
 }
-int RealTryLock(int descriptor, struct flock* region) {
-  return fcntl(descriptor, F_SETLK, region);
+// The timer's signal came during a wait for a lock.
+volatile sig_atomic_t LockTimerRang = 0;
+
+void NoteLockTimer(int) {
+  LockTimerRang = 1;
+}
+
+// The blocking lock call, cut short by a timer: its signal (SIGURG, which nothing else in the
+// program uses, and which a process ignores by default) has a handler that only notes it and no
+// SA_RESTART, so the call returns with EINTR. The timer rings again every timeoutMs, so a ring
+// that came just before the call only delays the end by one more period. Another signal ends
+// the call as well, and the caller acts on it.
+int RealWaitForLock(int descriptor, struct flock* region, unsigned timeoutMs) {
+  if (timeoutMs == 0) return fcntl(descriptor, F_SETLK, region);
+  struct sigaction noting {};
+  struct sigaction saved {};
+  noting.sa_handler = NoteLockTimer;
+  sigemptyset(&noting.sa_mask);
+  sigaction(SIGURG, &noting, &saved);
+  sigevent ring{};
+  ring.sigev_notify = SIGEV_SIGNAL;
+  ring.sigev_signo = SIGURG;
+  timer_t timer{};
+  int result = -1;
+  int reason = 0;
+  if (timer_create(CLOCK_MONOTONIC, &ring, &timer) != 0) {
+    // Without a timer the wait cannot be cut short: one try stands for it.
+    result = fcntl(descriptor, F_SETLK, region);
+    reason = errno;
+  } else {
+    timespec period{static_cast<time_t>(timeoutMs / 1000),
+                    static_cast<long>(timeoutMs % 1000) * 1000000};
+    itimerspec due{period, period};
+    LockTimerRang = 0;
+    timer_settime(timer, 0, &due, nullptr);
+    result = fcntl(descriptor, F_SETLKW, region);
+    reason = errno;
+    timer_delete(timer);
+    if (result != 0 && reason == EINTR && LockTimerRang) reason = EAGAIN;
+  }
+  sigaction(SIGURG, &saved, nullptr);
+  errno = reason;
+  return result;
 }
 
 constexpr FileSystemCalls RealFileSystem = {
-    RealOpen, read, write, fsync, fstat, close, rename, unlink, RealTryLock, fchmod, fchown,
+    RealOpen, read, write, fsync, fstat, close, rename, unlink, RealWaitForLock, fchmod, fchown,
 };
 
-// The pause between two tries of a lock that another program holds: short at first, as most
-// holders let go within a store, and then a few tries a second.
-constexpr unsigned FirstLockPauseMs = 10;
-constexpr unsigned LongestLockPauseMs = 200;
+// A slice of a wait for a lock that another program holds: the caller's line, the time limit
+// and the bound are looked at this often.
+constexpr unsigned LockWaitSliceMs = 250;
 
 // The mode bits a file's status keeps for its owner, group and others, set-id and sticky.
 constexpr mode_t PermissionBits = 07777;
@@ -323,17 +365,19 @@ int ReplaceWritableFile(const std::string& path, std::string_view content) {
 }
 
 int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watch) {
+  if (FileSystem.WaitForLock(descriptor, &region, 0) == 0) return 0;
   unsigned waited = 0;
-  for (unsigned pause = FirstLockPauseMs;; pause = std::min(pause * 2, LongestLockPauseMs)) {
-    if (FileSystem.TryLock(descriptor, &region) == 0) return 0;
+  for (;;) {
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return errno;
-    if (waited >= LockWaitLimitMs) return ETIMEDOUT;
+    // A short delay of the platform: a pending signal ends the program there, and the serial
+    // lines are serviced, so that the watch sees a hang-up.
+    Delay(1);
     if (watch) watch(waited);
-    // A delay of the platform rather than a blocking lock call: a signal, the caller's line
-    // and the clock are seen to while it lasts.
-    unsigned step = std::min(pause, LockWaitLimitMs - waited);
-    Delay(step);
-    waited += step;
+    if (waited >= LockWaitLimitMs) return ETIMEDOUT;
+    unsigned slice = std::min(LockWaitSliceMs, LockWaitLimitMs - waited);
+    if (FileSystem.WaitForLock(descriptor, &region, slice) == 0) return 0;
+    // A signal cut the slice short; it is acted on before the next.
+    if (errno != EINTR) waited += slice;
   }
 }
 

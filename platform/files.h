@@ -35,9 +35,10 @@ struct FileSystemCalls {
   int (*Close)(int descriptor);
   int (*Rename)(const char* from, const char* to);
   int (*Unlink)(const char* path);
-  // fcntl with F_SETLK: takes a POSIX record lock when no other program holds it the other
-  // way; -1 with EAGAIN or EACCES when one does. The waiting is the caller's.
-  int (*TryLock)(int descriptor, struct flock* region);
+  // fcntl with F_SETLKW for at most timeoutMs (0: one try, F_SETLK): takes a POSIX record
+  // lock, waiting while another program holds it the other way. -1 with EAGAIN (or EACCES)
+  // when the time passed first, EINTR when a signal came.
+  int (*WaitForLock)(int descriptor, struct flock* region, unsigned timeoutMs);
   int (*Fchmod)(int descriptor, mode_t mode);
   int (*Fchown)(int descriptor, uid_t owner, gid_t group);
 };
@@ -81,13 +82,15 @@ int ReplaceWritableFile(const std::string& path, std::string_view content);
 
 // The longest a program waits for a lock that another program holds; then ETIMEDOUT.
 inline constexpr unsigned LockWaitLimitMs = 30000;
-// Called between the tries of a lock that another program holds, with how long the wait has
-// lasted so far; it may end the program, which lets everything go that the wait took.
+// Called between the slices of a wait for a lock that another program holds, with how long the
+// wait has lasted so far; it may end the program, which lets everything go that the wait took.
 using LockWaitWatch = std::function<void(unsigned waitedMs)>;
 
-// Takes a POSIX record lock of region on a descriptor: one try, and while another program
-// holds it, a try again after each short delay (Delay, which a pending signal ends), with watch
-// called between the tries, for at most LockWaitLimitMs. 0, or the error number.
+// Takes a POSIX record lock of region on a descriptor: one try, which costs nothing while
+// nobody holds the lock; and while another program holds it, waits in slices of a fraction of
+// a second, the lock taken the moment it is let go. Between the slices a pending signal ends
+// the program (through Delay) and watch is called. 0, ETIMEDOUT after LockWaitLimitMs, or the
+// error number.
 int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watch);
 
 // Runs body while this program holds the lock file's POSIX record lock (exclusive, or shared

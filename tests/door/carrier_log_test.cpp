@@ -83,7 +83,6 @@ TEST_F(CarrierLogTest, NineNodesLosingCallersAtOnceWriteWholeEntries) {
       // A long name makes each entry long enough to be cut, were it written in pieces.
       CallerInfo.FirstName = "NODE" + std::to_string(node);
       CallerInfo.LastName = std::string(200, static_cast<char>('A' + node));
-      LetDelaysTakeRealTime();
       for (int i = 0; i < EntriesEach; ++i) RunProgram(LogCarrierLoss);
       _exit(0);
     }

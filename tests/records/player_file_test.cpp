@@ -197,7 +197,7 @@ TEST_F(PlayerFileTest, TheFirstCallerOfAMonthCrownsTheLeader) {
 // brings the ended month back into the new table, nor crowns the new month's leader.
 bool OtherNodeRolledOver = false;  // the other node's roll-over happened during the wait
 
-int RollOverWhileWaiting(int descriptor, struct flock* region) {
+int RollOverWhileWaiting(int descriptor, struct flock* region, unsigned timeoutMs) {
   if (!OtherNodeRolledOver) {
     OtherNodeRolledOver = true;
     AdvanceSimClock(2000);  // 1994-04-01 00:00:01
@@ -207,7 +207,7 @@ int RollOverWhileWaiting(int descriptor, struct flock* region) {
     errno = EAGAIN;
     return -1;
   }
-  return fcntl(descriptor, F_SETLK, region);
+  return fcntl(descriptor, timeoutMs == 0 ? F_SETLK : F_SETLKW, region);
 }
 
 TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItHasIt) {
@@ -217,7 +217,7 @@ TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItH
     WritePlayerFile({{"MARCH LEADER", "03-30-1994", "5000", PlayedOn({30})}});
     if (storing) AdmitPlayer();
     OtherNodeRolledOver = false;
-    FileSystem.TryLock = RollOverWhileWaiting;
+    FileSystem.WaitForLock = RollOverWhileWaiting;
     if (storing) {
       Store("700");
     } else {
@@ -359,10 +359,22 @@ TEST_F(PlayerFileTest, TheSameCallerOnTwoNodesKeepsBothGames) {
   EXPECT_EQ(StandingScores(), std::vector<std::string>{"1900"});
 }
 
+// A slice of a wait for a lock that another program holds, passed on the virtual clock.
+int WaitOnTheVirtualClock(int descriptor, struct flock* region, unsigned timeoutMs) {
+  int got = fcntl(descriptor, F_SETLK, region);
+  if (got != 0 && timeoutMs > 0 && (errno == EAGAIN || errno == EACCES)) {
+    AdvanceSimClock(timeoutMs);
+    errno = EAGAIN;
+  }
+  return got;
+}
+
 // Another program holds the lock: a process of its own, which lets it go when its pipe closes.
+// Meanwhile this program waits for it on the virtual clock.
 class HeldLock {
  public:
   HeldLock() {
+    FileSystem.WaitForLock = WaitOnTheVirtualClock;
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
     EXPECT_EQ(pipe(release_), 0);
@@ -387,6 +399,7 @@ class HeldLock {
     close(ready[0]);
   }
   ~HeldLock() {
+    RestoreFileSystem();
     close(release_[1]);
     int status = 0;
     waitpid(holder_, &status, 0);

@@ -34,7 +34,6 @@ pid_t StartNode(const int (&gate)[2], const std::function<void()>& body) {
   while (read(gate[0], &ignored, 1) < 0 && errno == EINTR) {
   }
   close(gate[0]);
-  LetDelaysTakeRealTime();
   _exit(RunProgram(body));
 }
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <deque>
 #include <stdexcept>
@@ -53,8 +51,6 @@ struct Simulation {
 };
 
 Simulation Sim;
-// Delays also sleep on the real clock (kept across simulations of one process).
-bool DelaysTakeRealTime = false;
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
 std::int64_t DaysFromCivil(int year, int month, int day) {
@@ -155,7 +151,6 @@ void SimDelay(unsigned milliseconds) {
   // The line goes on meanwhile: what is due by the end has arrived and been handled.
   ServiceSerialLines();
   Sim.NowMs += milliseconds;
-  if (DelaysTakeRealTime) usleep(milliseconds * 1000);
   ServiceSerialLines();
 }
 
@@ -212,10 +207,6 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   ops.WriteStandardOutput = SimWriteStandardOutput;
   InstallPlatform(ops);
   ResetDoorState();
-}
-
-void LetDelaysTakeRealTime() {
-  DelaysTakeRealTime = true;
 }
 
 void SetSimTime(int hour, int minute, int second) {

@@ -25,10 +25,6 @@ void StartSimulation(int year = 1994, int month = 3, int day = 5, int hour = 14,
 // Moves the clock; the next reads see the new moment.
 void SetSimTime(int hour, int minute, int second = 0);
 void AdvanceSimClock(std::int64_t milliseconds);
-// From now on, in this process, every delay also takes its time on the real clock: for
-// processes that wait for one another on real files (a lock another node holds), where a
-// virtual delay would let the waiting time run out before the other process could move.
-void LetDelaysTakeRealTime();
 // Milliseconds since the simulation started.
 std::int64_t SimElapsedMs();
 
