@@ -245,7 +245,8 @@ TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItH
 
 // A visit at the month's turn, on a node whose clock may stand before or after the table's
 // month: the game counts either in the old month before its roll-over or in the table's month,
-// never in a mix, and the next admission of the month rolls nothing over again.
+// never in a mix (a make-up day of the old month stays there), and the next admission of the
+// month rolls nothing over again.
 TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
   struct Moment {
     int Year, Month, Day, Hour, Minute, Second;
@@ -256,8 +257,11 @@ TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
     Moment Admitted;
     std::int64_t PlayedMs;  // from the admission to the store
     int Won;                // the game's points
+    int MadeUp;             // the make-up day chosen before the game, or 0
     const char* Champion;
     std::vector<RecordFields> After;
+    // The file as another node's roll-over left it during the game, when one did.
+    std::vector<RecordFields> Meanwhile = {};
   };
   const Case cases[] = {
       {"a visit across the turn",
@@ -266,13 +270,26 @@ TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
        {1994, 3, 31, 23, 50, 0},
        15 * 60 * 1000,
        700,
+       20,
        "LEADER L\r\n9,000\r\n",
        {{"CAROL C", "04-01-1994", "700", PlayedOn({1})}}},
+      {"another node's roll-over during the game",
+       {{"LEADER L", "03-30-1994", "9000", PlayedOn({30})},
+        {"CAROL C", "03-30-1994", "5000", PlayedOn({30})}},
+       {1994, 3, 31, 23, 50, 0},
+       15 * 60 * 1000,
+       700,
+       20,
+       "(none)",
+       {{"CAROL C", "04-01-1994", "700", PlayedOn({1})},
+        {"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}},
+       {{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}}},
       {"a clock behind the table's month",
        {{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}},
        {1994, 3, 31, 23, 59, 50},
        5000,
        200,
+       0,
        "(none)",
        {{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})},
         {"CAROL C", "04-01-1994", "200", PlayedOn({1})}}},
@@ -282,6 +299,7 @@ TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
        {1994, 4, 1, 0, 0, 10},
        60000,
        400,
+       0,
        "LEADER L\r\n9,000\r\n",
        {{"CAROL C", "04-01-1994", "400", PlayedOn({1})}}},
       {"December into January",
@@ -289,6 +307,7 @@ TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
        {1994, 1, 1, 0, 1, 0},
        60000,
        50,
+       0,
        "LEADER L\r\n800\r\n",
        {{"CAROL C", "01-01-1994", "50", PlayedOn({1})}}},
       {"the same month a year on",
@@ -296,6 +315,7 @@ TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
        {1994, 3, 2, 12, 0, 0},
        60000,
        100,
+       0,
        "CAROL C\r\n800\r\n",
        {{"CAROL C", "03-02-1994", "100", PlayedOn({2})}}},
       {"a clock set back a month",
@@ -304,6 +324,7 @@ TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
        {1994, 4, 20, 12, 0, 0},
        60000,
        500,
+       0,
        "(none)",
        {{"MAY ONE", "05-03-1994", "900", PlayedOn({3})},
         {"CAROL C", "05-01-1994", "600", PlayedOn({1, 2})}}},
@@ -317,7 +338,12 @@ TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
     WritePlayerFile(c.File);
     AdmitPlayer();
     EXPECT_FALSE(GameState.AlreadyPlayedToday);
+    if (c.MadeUp != 0) {
+      MakeUpChosen = true;
+      CallerDays[static_cast<std::size_t>(c.MadeUp - 1)] = 'X';
+    }
     AdvanceSimClock(c.PlayedMs);
+    if (!c.Meanwhile.empty()) WritePlayerFile(c.Meanwhile);
     Store(std::to_string(NumberOf(GameState.SavedScoreText) + c.Won));
 
     EXPECT_EQ(ChampionFile(), c.Champion);
