@@ -337,6 +337,8 @@ TEST_F(FaultInjection, ADoorWaitingForAHeldLockEndsForASignalOrAHangUp) {
 
     console_.emplace(Harness, std::vector<std::string>{"1"}, directory_->Path());
     ASSERT_TRUE(WaitForLineText("Waiting for another node")) << console_->Terminal().Dump();
+    // The sysop sees the note too.
+    EXPECT_TRUE(console_->WaitForText("Waiting for another node")) << console_->Terminal().Dump();
     if (c.Signal != 0)
       console_->SendSignal(c.Signal);
     else

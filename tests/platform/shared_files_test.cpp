@@ -115,6 +115,19 @@ TEST(ReplaceFileTest, ARewriteKeepsTheOldFilesMode) {
   umask(before);
 }
 
+// Rewritten by root (tolvset, or a door run as root), a file stays the BBS user's.
+TEST(ReplaceFileTest, ARewriteByTheSuperuserKeepsTheOldFilesOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another user";
+  ScratchDir dir;
+  dir.WriteFile("tolvex1.cfg", "old");
+  ASSERT_EQ(chown("tolvex1.cfg", 4321, 4322), 0);
+  EXPECT_EQ(ReplaceFile("tolvex1.cfg", "new"), 0);
+  struct stat status {};
+  ASSERT_EQ(stat("tolvex1.cfg", &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 4322u);
+}
+
 // A bulletin linked from the BBS's folder before the door first wrote it: the link's target is
 // written, and the link stays.
 TEST(ReplaceFileTest, ADanglingLinkIsWrittenAtItsTarget) {
