@@ -57,7 +57,7 @@ struct Variant {
 };
 
 // The folders made so far and not yet removed, so that a failed run removes them too.
-std::vector<std::filesystem::path> NodeDirectories;
+std::vector<std::filesystem::path> MadeFolders;
 
 std::filesystem::path MadeFolder() {
   char pattern[] = "/tmp/tolvex-bench-XXXXXX";
@@ -65,14 +65,14 @@ std::filesystem::path MadeFolder() {
     std::perror("mkdtemp");
     std::exit(1);
   }
-  NodeDirectories.push_back(pattern);
+  MadeFolders.push_back(pattern);
   return pattern;
 }
 
 void RemoveFolder(const std::filesystem::path& folder) {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
-  std::erase(NodeDirectories, folder);
+  std::erase(MadeFolders, folder);
 }
 
 // A node directory of its own for each run: the door's configuration as the set-up program
@@ -124,7 +124,7 @@ Launch FloorLaunch(const std::string& program, std::vector<std::string> argument
   for (int row = 1; row <= ScreenRows; ++row)
     std::fprintf(stderr, "  |%s|\n", Cp437TextToUtf8(end.Screen().RowText(row)).c_str());
   std::error_code ignored;
-  for (const std::filesystem::path& directory : NodeDirectories)
+  for (const std::filesystem::path& directory : MadeFolders)
     std::filesystem::remove_all(directory, ignored);
   std::exit(1);
 }
@@ -438,15 +438,10 @@ void MeasureStartUps(const Options& options, const std::vector<OfferedVariant>& 
     report.Figures.push_back({"start-up to first byte", name, "us", Median(door.FirstByteUs),
                               Median(shell.FirstByteUs), "a shell writing one byte",
                               RatioAtMost(1.3), Least(door.FirstByteUs), Least(shell.FirstByteUs)});
-    report.Figures.push_back({"start-up to whole first screen",
-                              name,
-                              "us",
-                              Median(door.WholeScreenUs),
-                              Median(cat.WholeScreenUs),
+    report.Figures.push_back({"start-up to whole first screen", name, "us",
+                              Median(door.WholeScreenUs), Median(cat.WholeScreenUs),
                               "cat writing the same " + std::to_string(door.ScreenBytes) + " bytes",
-                              {},
-                              Least(door.WholeScreenUs),
-                              Least(cat.WholeScreenUs)});
+                              Goal{}, Least(door.WholeScreenUs), Least(cat.WholeScreenUs)});
   }
 }
 
@@ -485,13 +480,9 @@ void MeasureInstructions(const Options& options, const std::vector<OfferedVarian
       report.Notes.push_back("no instruction count for the " + name + " caller");
       continue;
     }
-    report.Figures.push_back({"instructions to first byte",
-                              name,
-                              "",
-                              static_cast<double>(*counts[at]),
-                              static_cast<double>(*shell),
-                              "a shell writing one byte",
-                              {}});
+    report.Figures.push_back({"instructions to first byte", name, "",
+                              static_cast<double>(*counts[at]), static_cast<double>(*shell),
+                              "a shell writing one byte", Goal{}});
     // What a line costs beyond the local console, spread over the bytes of its first screen,
     // is the emulated serial port's price of a byte.
     if (local && offered[at].How->How != Arrangement::LocalConsole) {
