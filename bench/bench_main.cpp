@@ -474,6 +474,7 @@ void MeasureInstructions(const Options& options, const std::vector<OfferedVarian
                                          variant.Screen.size()));
     if (variant.How->How == Arrangement::LocalConsole) local = counts.back();
   }
+  if (!local) report.Notes.push_back("no instructions per board byte without the local caller");
   for (std::size_t at = 0; at < offered.size(); ++at) {
     const std::string& name = offered[at].How->Name;
     if (!counts[at] || !shell) {
