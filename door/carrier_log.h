@@ -7,7 +7,7 @@
 
 // Appends an entry (its lines each ended with CR LF) to tolvex.log in one piece: another
 // node's entry comes before or after it, never inside it. A log that cannot be written is not
-// reported.
+// reported; a FIFO, a device or a folder in its place is a file error.
 void AppendToLog(const std::string& entry);
 
 // Writes the entry for the moment of the loss and ends the program the designed way.
