@@ -168,6 +168,17 @@ TEST_F(DoorInTerminal, MissingConfigurationOfNodeZeroOneIgnoresNodeOne) {
   ExpectEnd(NodeCannotStart);
 }
 
+// The sysop who created Tolvex1.cfg (or a BBS's set-up that writes TOLVEX1.CFG) gets the node
+// started: the configuration is found in any letter case, as the drop files are.
+TEST_F(DoorInTerminal, TheConfigurationIsFoundInAnyLetterCase) {
+  WriteLocalCaller();
+  std::filesystem::rename(directory_.Path() / "tolvex1.cfg", directory_.Path() / "Tolvex1.CFG");
+  PtySession& door = Start({"1"});
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  door.Send("qn");
+  ExpectEnd(0);
+}
+
 // A configuration that is there but cannot be read is no missing file: the file error with
 // its number, which is the exit code.
 TEST_F(DoorInTerminal, AConfigurationThatCannotBeReadEndsWithItsErrorNumber) {
