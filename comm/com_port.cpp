@@ -37,6 +37,7 @@
 //     the terminal's escape sequences and makes DEL a Backspace, and the key becomes LastKey.
 #include "comm/com_port.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/pc_bus.h"
@@ -220,10 +221,11 @@ void ComClose() {
   SetInterruptVector(Com.IntVector, Com.SavedVector);
 }
 
-void ComSetBaud(std::uint16_t rate) {
+void ComSetBaud(std::uint32_t rate) {
   if (!Com.PortOpen) return;
   if (rate < 2) rate = 2;
-  std::uint16_t divisor = static_cast<std::uint16_t>(UartBaudClock / rate);
+  std::uint16_t divisor =
+      static_cast<std::uint16_t>(std::max<std::uint32_t>(1, UartBaudClock / rate));
   DisableInterrupts();
   PortOut(Com.LcrPort, PortIn(Com.LcrPort) | LcrDivisorLatch);
   PortOut(Com.DataPort, static_cast<std::uint8_t>(divisor & 0xFF));

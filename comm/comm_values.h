@@ -30,7 +30,7 @@ extern DoorOptionFields DoorOptions;
 struct NodeConfigFields {
   std::string PortName;    // "COM1".."COM4"
   std::string LockedRate;  // "1200".."38400", or "NO"
-  std::string BbsType;     // "1".."7"
+  std::string BbsType;     // "1".."8"
   std::string DropFilePath;
   std::string AnsiBulletinPath;
   std::string AsciiBulletinPath;

@@ -20,5 +20,5 @@ void ResetNodeConfig();
 std::uint16_t ChoosePort(std::string_view portName);
 // The rate the port is set to for a locked rate and the caller's speed, or nothing when the
 // port keeps the rate it had.
-std::optional<std::uint16_t> ChoosePortRate(std::string_view lockedRate,
+std::optional<std::uint32_t> ChoosePortRate(std::string_view lockedRate,
                                             std::string_view speedText);

@@ -51,11 +51,7 @@ void GetCallerKey() {
     if (LastKey[0] == static_cast<char>(ExtendedKeyPrefix))
       ScanCode = std::string(1, static_cast<char>(ReadKey()));
   }
-  if (ScanCode == std::string(1, AltCSentinel)) {
-    ChatWithSysop();
-    // The pick panel's text and the command bar, whichever prompt the chat was opened from.
-    DrawPickPanelText(false);
-  }
+  if (ScanCode == std::string(1, AltCSentinel)) ChatWithSysop();
 }
 
 void WaitForKey(std::string_view accepted) {

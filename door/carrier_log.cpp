@@ -1,4 +1,5 @@
-// The carrier-loss log: a five-line entry appended to tolvex.log, then the designed end.
+// The door's log, tolvex.log: entries appended whole; the carrier-loss entry, five lines, then
+// the designed end.
 #include "door/carrier_log.h"
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr const char* LogName = "tolvex.log";
 
+}  // namespace
+
 // Up to nine nodes append to the one log. The whole entry goes to the file in one write to a
 // descriptor opened for appending, which the system places at the end in one step: another
 // node's entry comes before or after it, never inside it. A disk that fills part-way through
@@ -27,7 +30,7 @@ constexpr const char* LogName = "tolvex.log";
 //
 // A FIFO, a device or a folder in the log's place is refused with a file error: opening it
 // could wait for ever for a reader, which is no way to end a visit whose caller has gone.
-void AppendWhole(const std::string& text) {
+void AppendToLog(const std::string& text) {
   int descriptor = OpenSharedFile(LogName, O_WRONLY | O_APPEND);
   if (descriptor < 0 && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, LogName);
   if (descriptor < 0) return;  // a log that cannot be written is not reported
@@ -58,6 +61,8 @@ void AppendWhole(const std::string& text) {
   FileSystem.Close(descriptor);
 }
 
+namespace {
+
 // The five CR LF lines of an entry, for the date, time and caller as they stand now.
 std::string CarrierLossEntry() {
   const std::string lines[] = {
@@ -78,7 +83,7 @@ void LogCarrierLoss() {
   GetDateTexts();
   std::string hhmm;
   GetClockTexts(hhmm);
-  AppendWhole(CarrierLossEntry());
+  AppendToLog(CarrierLossEntry());
   EndSession();
 }
 

@@ -61,3 +61,8 @@ extern std::string LastKey;
 // The scan code of the last extended local key, as a character (AltCSentinel is Alt-C,
 // AltXSentinel Alt-X: platform/key_codes.h).
 extern std::string ScanCode;
+
+// Set by door/chat.
+
+// The sysop's chat window is open: the one-row status bar shows its closing key.
+extern bool ChatOpen;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/comm_values.h"
+#include "comm/node_refusal.h"
 #include "door/terminal_output.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -15,20 +16,25 @@
 CallerInfoFields CallerInfo;
 DropFileConnectionFields DropFileConnection;
 
-namespace {
-
-using Lines = std::vector<std::string>;
-
-[[noreturn]] void ReportMissingDropFile() {
-  // The caller's line is not open yet: the sysop alone can be told.
+void ReportBadDropFile(const std::string& cause) {
   ConsoleClear(MakeAttribute(7, 0));
   PlayTone(1800, 75);
   PlayTone(1400, 75);
   constexpr std::uint8_t White = MakeAttribute(15, 0);
   int row =
       ConsolePutLine(1, White, "Error #2 - " + NodeConfig.DropFilePath + " invalid or missing. ");
-  ConsolePutLine(row, White, "Please check path given in Tolvset.exe");
-  EndSession();
+  ConsolePutLine(row, White, "Please check path given in tolvset");
+  RefuseNode("the drop file " + NodeConfig.DropFilePath + " " + cause);
+}
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Whether a name holds no character: blanks and NULs only (a file the BBS is still writing, or
+// one cut short by a full disk, holds no more).
+bool NoName(const std::string& name) {
+  return name.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos;
 }
 
 // The name on one line: what stands before the first blank is the first name, up to kept
@@ -184,7 +190,7 @@ void ReadDropFile() {
   const std::string& type = NodeConfig.BbsType;
   if (type.size() != 1 || type[0] < '1' || type[0] > '8') return;
   std::optional<std::string> content = ReadWholeFile(ResolveDosPath(NodeConfig.DropFilePath));
-  if (!content) ReportMissingDropFile();
+  if (!content) ReportBadDropFile("cannot be read");
   // Types 2 and 3 are binary records; the others are text.
   switch (type[0]) {
     case '1':
@@ -212,6 +218,10 @@ void ReadDropFile() {
       ReadDoor32(SplitTextLines(*content));
       break;
   }
+}
+
+bool CallerNamed() {
+  return !NoName(CallerInfo.FirstName + CallerInfo.LastName);
 }
 
 void ResetDropFile() {

@@ -11,6 +11,7 @@
 #include "comm/com_port.h"
 #include "comm/door_options.h"
 #include "comm/node_config.h"
+#include "comm/node_refusal.h"
 #include "door/caller_input.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
@@ -29,15 +30,14 @@
 
 namespace {
 
-// A command line the door cannot start from: one line on the sysop's screen alone (no port is
-// open yet), and the exit code.
-[[noreturn]] void RefuseCommandLine(std::string_view message, int exitCode) {
+// A command line the door cannot start from: one line on the sysop's screen (no port is open
+// yet).
+void ShowCommandLineMistake(std::string_view message) {
   ConsoleClear(MakeAttribute(7, 0));
   ConsoleWrite("\a");
   Delay(100);
   ConsoleWrite("\a");
   ConsolePutAt(1, 1, MakeAttribute(15, 0), message.substr(0, ScreenColumns));
-  EndProgram(exitCode);
 }
 
 // A mistake in the options is the sysop's, in the BBS's set-up of the door: the exit code
@@ -85,6 +85,8 @@ void RunAnsiCheck() {
 
 // A game from its start to its end; false when the visit is over.
 bool PlayOneGame() {
+  // No game starts with no time left: a minute that turned since the last key ends the visit.
+  CheckTimeLeft();
   StartGame();
   if (PlayGame() == GameEnd::Quit) return false;
   StoreScore();
@@ -139,11 +141,15 @@ void RunDoor(int argc, char** argv) {
   NodeText = argc > 1 ? argv[1] : "";
   if (NodeText.empty()) NodeText = "1";
   long long node = NumberOf(NodeText);
-  if (node < 1 || node > 9)
-    RefuseCommandLine("Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!",
-                      0);
-  if (std::optional<std::string> mistake = TakeDoorOptions(argc, argv))
-    RefuseCommandLine(*mistake, BadOptionExitCode);
+  if (node < 1 || node > 9) {
+    ShowCommandLineMistake(
+        "Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!");
+    RefuseNode("node " + NodeText + " is not one of the nodes 1 to 9");
+  }
+  if (std::optional<std::string> mistake = TakeDoorOptions(argc, argv)) {
+    ShowCommandLineMistake(*mistake);
+    EndProgram(BadOptionExitCode);
+  }
   LoadNodeConfig();
   ComputeEndMinute();
   AdmitPlayer();

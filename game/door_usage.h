@@ -29,16 +29,19 @@ Files, in the door's directory:
   tolvex.dat    the month's standings, shared by every node (rewritten)
   ruzazor.dat   last month's champion (rewritten)
   tolvex.lck    its lock serialises the nodes' changes to the two files above
-  tolvex.log    lost carriers, five lines each (appended)
+  tolvex.log    lost carriers, five lines each, and nodes that could not
+                start, a line each (appended)
   COM1..COM4    links to the serial devices, when present (else /dev/ttyS0..3)
 The drop file (line 3 of tolvexN.cfg, or --drop) is read; the ANSI and
 plain-text bulletins (lines 4 and 5) are rewritten at the end of every visit.
 
 Exit status:
-  0             every designed end: the visit over, time up, inactivity, a
-                lost carrier, a bad node number, a missing configuration or
-                drop file
+  0             every designed end of a visit: the visit over, time up,
+                inactivity, a lost carrier
   2             an option that is unknown, lacks its value or names no socket
+  3             the node cannot start: a node number other than 1 to 9, no
+                configuration, no BBS type 1 to 8 on its line 3, or a drop
+                file that is missing or names no caller (logged)
   errno         a file error that the door cannot handle: the error number
   128+N         ended by signal N
 )";

@@ -152,8 +152,10 @@ bool PlayDraw() {
     SendText(EscPrefix + "22;4H" + EscPrefix + "0;30;47m  Press Enter when");
     SendText(" ready for Next turn." + std::string(36, ' '));
   } else {
+    // Blanked to the end of the line, as the next-turn prompt is: nothing of the command bar
+    // stays beside it.
     SendText(EscPrefix + "22;4H" + EscPrefix + "0;30;47m" + std::string(9, ' ') +
-             "Press Enter to Continue..." + std::string(22, ' '));
+             "Press Enter to Continue..." + std::string(40, ' '));
   }
   WaitForKey("\r");
   GameState.Picked.fill(false);

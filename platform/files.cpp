@@ -448,7 +448,7 @@ int WithFileLock(const std::string& lockPath, bool exclusive, const std::functio
   return 0;
 }
 
-std::vector<std::string> SplitTextLines(std::string_view text) {
+std::vector<std::string> SplitTextLines(std::string_view text, std::size_t kept) {
   std::vector<std::string> lines;
   std::string line;
   // Whether characters stand after the last line end: a last line without an end counts.
@@ -462,7 +462,7 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
       if (character == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       continue;
     }
-    if (line.size() < MaxTextLength) line += character;
+    if (line.size() < kept) line += character;
     lineOpen = true;
   }
   if (lineOpen) lines.push_back(line);

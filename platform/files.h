@@ -104,8 +104,9 @@ int WithFileLock(const std::string& lockPath, bool exclusive, const std::functio
                  const LockWaitWatch& watch = {});
 
 // The lines of a text: each line ends at CR LF, a bare CR or a bare LF; a Ctrl-Z ends the
-// text; each line keeps its first 255 characters. A last line without an end still counts.
-std::vector<std::string> SplitTextLines(std::string_view text);
+// text; each line keeps its first kept characters (255, or as many as it has for lines that
+// hold paths). A last line without an end still counts.
+std::vector<std::string> SplitTextLines(std::string_view text, std::size_t kept = MaxTextLength);
 
 // Line n (1-based) of lines, or an empty text past the end.
 std::string LineAt(const std::vector<std::string>& lines, std::size_t n);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
@@ -206,6 +208,33 @@ TEST_F(FaultInjection, ALineWriteThatFailsIsTheCarrierLostAndOneInterruptedOrSho
   for (const FaultCase& c : cases) {
     Fresh();
     Run(c);
+  }
+}
+
+// A configuration that cannot be opened for want of a descriptor (or of permission) is no
+// missing file: the sysop sees the file error with its number, which is the exit code, and no
+// "bad or missing" report; the log names the node and the error.
+TEST_F(FaultInjection, AConfigurationThatCannotBeOpenedAtTheStartIsAFileError) {
+  const std::pair<const char*, int> cases[] = {{"EMFILE", EMFILE}, {"EACCES", EACCES}};
+  for (const auto& [name, error] : cases) {
+    Fresh();
+    console_.emplace(
+        Harness,
+        std::vector<std::string>{std::string("--fault=file-open:tolvex1.cfg,1,") + name, "1"},
+        directory_->Path());
+    const std::string report = FileErrorText(error, "tolvex1.cfg");
+    EXPECT_TRUE(console_->WaitForText(report)) << name << "\n" << console_->Terminal().Dump();
+    std::optional<ProgramEnd> end = console_->WaitForEnd();
+    ASSERT_TRUE(end) << name;
+    EXPECT_TRUE(end->Exited) << name;
+    EXPECT_EQ(end->Code, error) << name;
+    EXPECT_FALSE(console_->Terminal().Find("bad or missing")) << name;
+    EXPECT_EQ(File("fault-strikes"), "1\n") << name;
+    std::optional<std::string> log = File("tolvex.log");
+    ASSERT_TRUE(log) << name;
+    EXPECT_NE(log->find("Node 1 could not start on "), std::string::npos) << *log;
+    EXPECT_NE(log->find(report), std::string::npos) << *log;
+    EXPECT_FALSE(File("tolvex.dat")) << name;
   }
 }
 

@@ -146,6 +146,8 @@ TEST(ScriptLineTest, AScriptGivesItsLinesUnechoed) {
   };
   for (const std::optional<std::string>& line : expected) {
     EXPECT_EQ(ReadConsoleLine(10), line);
+    // Only the line of 130 characters lost some.
+    EXPECT_EQ(LastLineCut(), line && line->size() == MaxLineLength) << line.value_or("(end)");
   }
   EXPECT_TRUE(SimConsoleBytes().empty());
 }

@@ -11,6 +11,7 @@
 #include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/caller_input.h"
+#include "door/chat.h"
 #include "door/clock_texts.h"
 #include "door/drop_file.h"
 #include "door/line_keys.h"
@@ -52,6 +53,7 @@ struct Simulation {
   std::vector<SimTone> Tones;
   std::optional<unsigned> SoundingHertz;
   std::int64_t SoundStartMs = 0;
+  int ConsoleRows = ScreenRows;  // the rows the sysop's terminal shows
 };
 
 Simulation Sim;
@@ -197,6 +199,7 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   PlatformOps ops;
   ops.ConsoleOutput = SimConsoleOutput;
   ops.PresentConsole = SimPresentConsole;
+  ops.ConsoleRows = [] { return Sim.ConsoleRows; };
   ops.KeyWaiting = SimKeyWaiting;
   ops.ReadKey = SimReadKey;
   ops.SoundOn = SimSoundOn;
@@ -213,6 +216,10 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   ResetLineInput();
   ResetHandedLines();
   ResetDoorState();
+}
+
+void SetSimConsoleRows(int rows) {
+  Sim.ConsoleRows = rows;
 }
 
 void SetSimTime(int hour, int minute, int second) {
@@ -318,6 +325,7 @@ void ResetDoorState() {
   ResetTerminalOutput();
   ResetLineKeys();
   ResetCallerInput();
+  ResetChat();
   ResetClockTexts();
   ResetTimeLimit();
   ResetDropFile();
