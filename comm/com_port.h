@@ -10,7 +10,8 @@
 // Result: 0 opened, 1 port number not 1 to 4, 2 no UART answers, 3 a port is already open.
 void ComOpen(std::uint16_t port, std::uint16_t& result);
 void ComClose();
-void ComSetBaud(std::uint16_t rate);
+// Rates above 115200, the UART's clock, are set as 115200.
+void ComSetBaud(std::uint32_t rate);
 // Kind 0: 8 bits no parity; 1 to 4: 7 bits with even, odd, space or mark parity.
 void ComSetLine(std::uint8_t kind, std::uint8_t stopBits);
 void ComPutChar(char character);

@@ -27,7 +27,7 @@ constexpr BbsTypeEntry BbsTypes[] = {
     {"1", "QBBS/RA", "dorinfo1.def"}, {"2", "PCB 12.x", "PCBoard.sys"},
     {"3", "PCB 14.x", "pcboard.sys"}, {"4", "Wildcat 2.x", "Callinfo.bbs"},
     {"5", "Spitfire", "sfdoors.dat"}, {"6", "Wildcat 3.x", "door.sys"},
-    {"7", "WWIV", "chain.txt"},
+    {"7", "WWIV", "chain.txt"},       {"8", "DOOR32.SYS", "door32.sys"},
 };
 
 // Every text of the form stands on the grey of the window.
@@ -68,7 +68,9 @@ struct Question {
 
 struct FormState {
   bool Scripted = false;        // a script answers: a transcript instead of the form
-  ConfigAnswersFields Answers;  // as typed so far
+  bool FirstAnswer = true;      // the next answer is the first of the input
+  ConfigAnswersFields Answers;  // as typed so far, in UTF-8
+  std::string TypedNode;        // the node answer as the console shows it (code page 437)
 };
 
 FormState Form;
@@ -127,7 +129,7 @@ std::vector<Question> Questions() {
   std::vector<FormText> typeTexts = {
       Prompt("Select your BBS userfile type from the list below: " + Shades(1))};
   for (const FormText& text : TypeList(14, 0, {"  ", "    ", " ", " "})) typeTexts.push_back(text);
-  for (const FormText& text : TypeList(15, 4, {" ", " ", ""})) typeTexts.push_back(text);
+  for (const FormText& text : TypeList(15, 4, {" ", " ", " ", ""})) typeTexts.push_back(text);
   typeTexts.push_back({12, 16, Yellow, "Note"});
   typeTexts.push_back({0, 16, Black, ": If you do not run one of these BBS types you must"});
   typeTexts.push_back(
@@ -140,11 +142,10 @@ std::vector<Question> Questions() {
            Prompt("Enter node number this config file will be used for: " + Shades(1)),
            {10, 14, Black, Padded("    Valid node numbers are 1 through 9. Enter the NODE", 58),
             true},
-           {10, 15, Black, Padded("    NUMBER ONLY. Repeat Tolvset.exe for each node and", 58),
-            true},
+           {10, 15, Black, Padded("    NUMBER ONLY. Repeat tolvset for each node and", 58), true},
            {10, 16, Black, Padded("    change this number, comport, userfile, accordingly.", 58),
             true},
-           {12, 17, White, Padded("   Please read Tolvex.doc for full details on this.", 54), true},
+           {12, 17, White, Padded("   Please read the README for full details on this.", 54), true},
        },
        {{65, 12, "Enter node number this config file will be used for: ", &Answers::Node}}},
       {{
@@ -152,9 +153,9 @@ std::vector<Question> Questions() {
            {14, 14, White, Padded("   Example: \"C:\\RA\"    --> path to Dorinfo1.def", 52), true},
            {12, 15, Black, Padded("I need PATH ONLY to the userfile written by your BBS", 55),
             true},
-           {12, 16, Black, Padded("Software. Please read the section in \"Tolvex.doc\" on", 55),
+           {12, 16, Black, Padded("Software. Please read the section in the README on", 55), true},
+           {12, 17, Black, Padded("\"tolvset\" for more information if you are not sure.", 55),
             true},
-           {12, 17, Black, "\"Tolvset.exe\" for more information if you are not sure.", true},
        },
        {{36, 12, "Enter path to userfile: ", &Answers::Directory}}},
       {{
@@ -193,21 +194,36 @@ void WriteTranscriptLine(const std::string& line) {
   if (!WriteStandardOutput(line + "\n")) EndProgram(errno);
 }
 
-// The screen scrolled away in light grey on black, as the program leaves it.
+// The screen scrolled away in light grey on black, as the program leaves it, with the cursor
+// at the start of the last row that the sysop's terminal shows (row 24 on a terminal that
+// keeps 80x24), where the closing line stays in sight.
 void ScrollScreenAway() {
   ConsoleWrite(ColourSequence(7, 0));
   for (int i = 0; i < ScreenRows; ++i) ConsoleWrite(CursorTo(1, ScreenRows) + "\r\n");
+  ConsoleWrite(CursorTo(1, ConsoleRowsShown()));
 }
 
-[[noreturn]] void EndBeforeLastAnswer() {
-  const std::string message = "Tolvset ended before the last answer: nothing was written.";
+// An ending before the file is written: the line on the scrolled-away screen, or in the
+// transcript.
+[[noreturn]] void EndWithNothingWritten(const std::string& message, int code) {
   if (Form.Scripted) {
     WriteTranscriptLine(message);
   } else {
     ScrollScreenAway();
     ConsoleWrite(message);
   }
-  EndProgram(InputEndedCode);
+  EndProgram(code);
+}
+
+// The answer as the file keeps it: a byte-order mark that an editor put at the start of a
+// script is no part of it, and the form's code page 437 characters become UTF-8, the bytes
+// that a script written on this system gives for the same answer.
+std::string StoredAnswer(std::string answer) {
+  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+  if (Form.FirstAnswer && Form.Scripted && answer.starts_with(ByteOrderMark))
+    answer.erase(0, ByteOrderMark.size());
+  Form.FirstAnswer = false;
+  return Form.Scripted ? answer : Cp437TextToUtf8(answer);
 }
 
 void AskQuestion(const Question& question) {
@@ -218,23 +234,32 @@ void AskQuestion(const Question& question) {
     if (!Form.Scripted)
       ConsoleWrite(CursorTo(field.Column, field.Row) + ColourSequence(Black, FormBackground));
     std::optional<std::string> answer = ReadConsoleLine(FieldEnd - field.Column + 1);
-    if (!answer) EndBeforeLastAnswer();
-    Form.Answers.*field.Answer = *answer;
-    if (Form.Scripted) WriteTranscriptLine(std::string(field.Label) + *answer);
+    if (!answer)
+      EndWithNothingWritten("Tolvset ended before the last answer: nothing was written.",
+                            InputEndedCode);
+    Form.Answers.*field.Answer = StoredAnswer(*answer);
+    if (field.Answer == &ConfigAnswersFields::Node) Form.TypedNode = *answer;
+    if (Form.Scripted) WriteTranscriptLine(std::string(field.Label) + Form.Answers.*field.Answer);
+    // A cut answer would name another folder or file than the one meant.
+    if (LastLineCut())
+      EndWithNothingWritten("An answer is longer than " + std::to_string(MaxLineLength) +
+                                " characters: nothing was written.",
+                            AnswerTooLongCode);
   }
 }
 
 void ShowWriting() {
   if (Form.Scripted) return;
   ShowText({12, 12, Yellow, "   Writing "});
-  ShowText({0, 12, Black, "Tolvex" + Form.Answers.Node + ".cfg "});
+  ShowText({0, 12, Black, ConfigFileName(Form.TypedNode) + " "});
   ShowText({0, 12, Yellow, "with your information now...   "});
   for (int row = 14; row <= 17; ++row) ShowText({12, row, Yellow, Padded("", 55), true});
 }
 
 void WriteConfigFile() {
   const std::string path = ConfigFileName(Form.Answers.Node);
-  if (int error = ReplaceFile(path, ComposeConfigFile(Form.Answers))) {
+  // A configuration that the sysop made read-only is left as it is, and the sysop is told.
+  if (int error = ReplaceWritableFile(path, ComposeConfigFile(Form.Answers))) {
     if (Form.Scripted) {
       WriteTranscriptLine(FileErrorText(error, path));
       EndProgram(error);
@@ -245,7 +270,8 @@ void WriteConfigFile() {
 }
 
 void ShowEnding() {
-  std::string written = "Tolvex" + Form.Answers.Node + ".cfg Written Successfully";
+  std::string written =
+      ConfigFileName(Form.Scripted ? Form.Answers.Node : Form.TypedNode) + " Written Successfully";
   if (Form.Scripted) {
     WriteTranscriptLine(written);
     return;

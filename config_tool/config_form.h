@@ -4,7 +4,7 @@
 
 #include <string>
 
-// The answers, each kept exactly as typed.
+// The answers, each kept exactly as typed (in UTF-8, from the form as from a script).
 struct ConfigAnswersFields {
   std::string BbsType;
   std::string Node;
@@ -17,6 +17,8 @@ struct ConfigAnswersFields {
 
 // The exit code when the input ended before the last answer: nothing was written.
 inline constexpr int InputEndedCode = 1;
+// The exit code when a script's answer was longer than a line holds: nothing was written.
+inline constexpr int AnswerTooLongCode = 2;
 
 // "tolvex" + the node answer + ".cfg", in the current directory.
 std::string ConfigFileName(const std::string& node);

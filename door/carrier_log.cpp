@@ -1,4 +1,5 @@
-// The carrier-loss log: a five-line entry appended to tolvex.log, then the designed end.
+// The door's log, tolvex.log: entries appended whole; the carrier-loss entry, five lines, then
+// the designed end.
 #include "door/carrier_log.h"
 
 #include <fcntl.h>
@@ -8,8 +9,9 @@
 #include <cerrno>
 #include <string>
 
-#include "door/drop_file.h"
-#include "door/time_limit.h"
+#include "comm/com_port.h"
+#include "door/clock_texts.h"
+#include "door/door_values.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -18,20 +20,30 @@ namespace {
 
 constexpr const char* LogName = "tolvex.log";
 
+}  // namespace
+
 // Up to nine nodes append to the one log. The whole entry goes to the file in one write to a
 // descriptor opened for appending, which the system places at the end in one step: another
 // node's entry comes before or after it, never inside it. A disk that fills part-way through
 // an entry would leave a piece of it, which every later entry would follow; so the nodes append
 // under a lock on the log, and a piece is cut off again, leaving the log whole entries.
-void AppendWhole(const std::string& text) {
-  int descriptor = FileSystem.Open(LogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+//
+// A FIFO, a device or a folder in the log's place is refused with a file error: opening it
+// could wait for ever for a reader, which is no way to end a visit whose caller has gone.
+void AppendToLog(const std::string& text) {
+  int descriptor = OpenSharedFile(LogName, O_WRONLY | O_APPEND);
+  if (descriptor < 0 && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, LogName);
   if (descriptor < 0) return;  // a log that cannot be written is not reported
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   struct stat before {};
   int locked = -1;
-  while ((locked = FileSystem.WaitForLock(descriptor, &whole)) != 0 && errno == EINTR) {
+  try {
+    locked = TakeFileLock(descriptor, whole, {});
+  } catch (...) {
+    FileSystem.Close(descriptor);
+    throw;
   }
   // Without the lock (a file system that has none) another node may have appended after the
   // piece, which must then stay.
@@ -44,10 +56,12 @@ void AppendWhole(const std::string& text) {
     left.remove_prefix(static_cast<std::size_t>(written));
   }
   if (cuttable && !left.empty() && left.size() < text.size()) {
-    [[maybe_unused]] int cut = ftruncate(descriptor, before.st_size);
+    [[maybe_unused]] int cut = FileSystem.Truncate(descriptor, before.st_size);
   }
   FileSystem.Close(descriptor);
 }
+
+namespace {
 
 // The five CR LF lines of an entry, for the date, time and caller as they stand now.
 std::string CarrierLossEntry() {
@@ -69,6 +83,10 @@ void LogCarrierLoss() {
   GetDateTexts();
   std::string hhmm;
   GetClockTexts(hhmm);
-  AppendWhole(CarrierLossEntry());
+  AppendToLog(CarrierLossEntry());
   EndSession();
+}
+
+void CheckCarrier() {
+  if (!LocalMode && !ComCarrier()) LogCarrierLoss();
 }

@@ -2,27 +2,89 @@
 // screen gets the same bytes and is in the same state.
 #include "door/chat.h"
 
+#include <array>
 #include <string>
 
 #include "comm/com_port.h"
-#include "door/caller_input.h"
 #include "door/carrier_log.h"
-#include "door/drop_file.h"
+#include "door/door_values.h"
+#include "door/line_keys.h"
 #include "door/terminal_output.h"
+#include "door/time_limit.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
+
+bool ChatOpen = false;
 
 namespace {
 
-constexpr char CarriageReturn = '\r';
-constexpr char Backspace = '\b';
+// The two control keys that move the chat's cursor, as the typed characters they are.
+constexpr char CarriageReturn = static_cast<char>(EnterKey);
+constexpr char Backspace = static_cast<char>(BackspaceKey);
 constexpr int FirstRow = 13;
 constexpr int LastRow = 21;
 constexpr int FirstColumn = 59;
 constexpr int WindowWidth = 20;
 
+// The window covers these rows from FirstColumn, its title row and the rows it types in.
+constexpr int CoveredFirstRow = 12;
+constexpr int CoveredRows = LastRow - CoveredFirstRow + 1;
+
 // The last character typed by either side; empty at the start of each chat.
 std::string ChatChar;
+
+// What the window covers, as the screen showed it when the chat was opened, and the cursor and
+// colour to go back to: a chat gives back the screen it was opened on, whichever it was.
+struct CoveredScreen {
+  std::array<ScreenCell, CoveredRows * WindowWidth> Cells;
+  int Column = 1;
+  int Row = 1;
+  std::uint8_t Attribute = 0x07;
+};
+
+CoveredScreen TakeCoveredScreen() {
+  const ScreenModel& screen = ConsoleScreen();
+  CoveredScreen covered;
+  for (int row = 0; row < CoveredRows; ++row) {
+    for (int column = 0; column < WindowWidth; ++column)
+      covered.Cells[static_cast<std::size_t>(row * WindowWidth + column)] =
+          screen.Cell(FirstColumn + column, CoveredFirstRow + row);
+  }
+  covered.Column = screen.CursorColumn();
+  covered.Row = screen.CursorRow();
+  covered.Attribute = screen.CurrentAttribute();
+  return covered;
+}
+
+// The colours of a PC attribute as one sequence from a reset, blinking included.
+std::string AttributeSequence(std::uint8_t attribute) {
+  int foreground = AttributeForeground(attribute);
+  std::string sequence = EscPrefix + (foreground >= 8 ? "0;1;3" : "0;3") +
+                         std::to_string(AnsiColourOfPc[foreground & 7]) + ";4" +
+                         std::to_string(AnsiColourOfPc[AttributeBackground(attribute)]);
+  if (AttributeBlinks(attribute)) sequence += ";5";
+  return sequence + "m";
+}
+
+// The covered cells drawn again on both screens, a row at a time and a colour change only where
+// the colour changes; then the cursor and the colour as they were.
+void GiveBackCoveredScreen(const CoveredScreen& covered) {
+  for (int row = 0; row < CoveredRows; ++row) {
+    std::string text =
+        EscPrefix + std::to_string(CoveredFirstRow + row) + ";" + std::to_string(FirstColumn) + "H";
+    int attribute = -1;
+    for (int column = 0; column < WindowWidth; ++column) {
+      const ScreenCell& cell = covered.Cells[static_cast<std::size_t>(row * WindowWidth + column)];
+      if (cell.Attribute != attribute) text += AttributeSequence(cell.Attribute);
+      attribute = cell.Attribute;
+      text += static_cast<char>(cell.Character);
+    }
+    SendText(text);
+  }
+  SendText(AttributeSequence(covered.Attribute) + EscPrefix + std::to_string(covered.Row) + ";" +
+           std::to_string(covered.Column) + "H");
+}
 
 void ClearChatWindow() {
   for (int row = FirstRow; row <= LastRow; ++row) {
@@ -65,9 +127,10 @@ void WrapChatLine() {
 }  // namespace
 
 void ChatWithSysop() {
-  int column = ConsoleCursorColumn();
-  int row = ConsoleCursorRow();
+  const CoveredScreen covered = TakeCoveredScreen();
   ChatChar.clear();
+  ChatOpen = true;
+  FitStatusBar();
   SetColorAt(10, 7, 12, 62);
   SendText(" Chat Window ");
   ClearChatWindow();
@@ -84,18 +147,24 @@ void ChatWithSysop() {
     if (KeyWaiting()) {
       typed = true;
       char local = static_cast<char>(ReadKey());
-      if (local == '\0') ScanCode = std::string(1, static_cast<char>(ReadKey()));
+      if (local == static_cast<char>(ExtendedKeyPrefix))
+        ScanCode = std::string(1, static_cast<char>(ReadKey()));
       ShowChatChar(local, 14, "0;1;33;47m");
     }
     WrapChatLine();
     // A caller who hangs up while nobody types ends the chat too, through the log.
-    if (!LocalMode && !ComCarrier()) LogCarrierLoss();
+    CheckCarrier();
+    FitStatusBar();
     if (!typed && ComRxEmpty() && !KeyWaiting()) Halt();
-  } while (ScanCode != "-");
-  ClearChatWindow();
-  SetColorAt(15, 7, 12, 62);
-  SendText("─────────────"_cp437);
-  SetColorAt(15, 7, row, column);
+  } while (ScanCode != std::string(1, AltXSentinel));
+  GiveBackCoveredScreen(covered);
+  ChatOpen = false;
+  FitStatusBar();
+}
+
+void ResetChat() {
+  ChatChar.clear();
+  ChatOpen = false;
 }
 
 void DrawPickPanelText(bool blankRows) {

@@ -7,30 +7,34 @@
 #include <optional>
 #include <vector>
 
-#include "comm/door_options.h"
-#include "comm/node_config.h"
+#include "comm/comm_values.h"
+#include "comm/node_refusal.h"
 #include "door/terminal_output.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
 CallerInfoFields CallerInfo;
 DropFileConnectionFields DropFileConnection;
-bool LocalMode = false;
 
-namespace {
-
-using Lines = std::vector<std::string>;
-
-[[noreturn]] void ReportMissingDropFile() {
-  // The caller's line is not open yet: the sysop alone can be told.
+void ReportBadDropFile(const std::string& cause) {
   ConsoleClear(MakeAttribute(7, 0));
   PlayTone(1800, 75);
   PlayTone(1400, 75);
   constexpr std::uint8_t White = MakeAttribute(15, 0);
   int row =
       ConsolePutLine(1, White, "Error #2 - " + NodeConfig.DropFilePath + " invalid or missing. ");
-  ConsolePutLine(row, White, "Please check path given in Tolvset.exe");
-  EndSession();
+  ConsolePutLine(row, White, "Please check path given in tolvset");
+  RefuseNode("the drop file " + NodeConfig.DropFilePath + " " + cause);
+}
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Whether a name holds no character: blanks and NULs only (a file the BBS is still writing, or
+// one cut short by a full disk, holds no more).
+bool NoName(const std::string& name) {
+  return name.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos;
 }
 
 // The name on one line: what stands before the first blank is the first name, up to kept
@@ -70,7 +74,7 @@ void ReadDorinfo(const Lines& lines) {
 }
 
 void MarkLocalSpeed(std::string& speed, std::string_view localText) {
-  if (speed == localText) speed = "0 BA";
+  if (speed == localText) speed = LocalMark;
 }
 
 // PCBoard's callers get half an hour, whatever their time on the board.
@@ -104,7 +108,7 @@ void ReadCallinfo(const Lines& lines) {
     CallerInfo.SpeedText = Speeds[code[0] - '0'];
   CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 5), 1, 4);
   CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 6), 1, 10);
-  if (CharactersOf(LineAt(lines, 28), 1, 6) == "LOCAL") CallerInfo.SpeedText = "0 BA";
+  if (CharactersOf(LineAt(lines, 28), 1, 6) == "LOCAL") CallerInfo.SpeedText = LocalMark;
 }
 
 void ReadSfDoors(const Lines& lines) {
@@ -124,7 +128,7 @@ void ReadDoorSys(const Lines& lines) {
   CallerInfo.SpeedText = CharactersOf(LineAt(lines, 2), 1, 4);
   // Some boards write the speed of a local call as a word instead of naming port COM0.
   if (local || CallerInfo.SpeedText == "Loca" || CallerInfo.SpeedText == "LOCA")
-    CallerInfo.SpeedText = "0 BA";
+    CallerInfo.SpeedText = LocalMark;
   SplitOneLineName(LineAt(lines, 10), 15);
   CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 19), 1, 4);
   CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 20), 1, 2);
@@ -146,7 +150,7 @@ void ReadChain(const Lines& lines) {
   bool local = LineAt(lines, 15) == "0";
   CallerInfo.TimeAllowedText = MinutesOfSeconds(LineAt(lines, 16));
   CallerInfo.SpeedText = CharactersOf(LineAt(lines, 20), 1, 4);
-  if (local) CallerInfo.SpeedText = "0 BA";
+  if (local) CallerInfo.SpeedText = LocalMark;
 }
 
 // The most minutes the door takes from DOOR32.SYS: what the User Info box's four places show.
@@ -167,7 +171,7 @@ void ReadDoor32(const Lines& lines) {
   // 0 for callers they hand over on standard input and output too.
   if (DropFileConnection.Named && DropFileConnection.CommType == 0 &&
       DoorOptions.Line == LineKind::Configured)
-    CallerInfo.SpeedText = "0 BA";
+    CallerInfo.SpeedText = LocalMark;
   // The caller is known to the other callers by the alias; a host without aliases leaves it
   // empty and gives the real name alone.
   const std::string alias = LineAt(lines, 7);
@@ -186,7 +190,7 @@ void ReadDropFile() {
   const std::string& type = NodeConfig.BbsType;
   if (type.size() != 1 || type[0] < '1' || type[0] > '8') return;
   std::optional<std::string> content = ReadWholeFile(ResolveDosPath(NodeConfig.DropFilePath));
-  if (!content) ReportMissingDropFile();
+  if (!content) ReportBadDropFile("cannot be read");
   // Types 2 and 3 are binary records; the others are text.
   switch (type[0]) {
     case '1':
@@ -214,4 +218,13 @@ void ReadDropFile() {
       ReadDoor32(SplitTextLines(*content));
       break;
   }
+}
+
+bool CallerNamed() {
+  return !NoName(CallerInfo.FirstName + CallerInfo.LastName);
+}
+
+void ResetDropFile() {
+  CallerInfo = CallerInfoFields();
+  DropFileConnection = DropFileConnectionFields();
 }

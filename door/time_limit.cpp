@@ -1,38 +1,51 @@
-// The time limit, the clock and date texts, and the sysop's status bar.
+// The time limit and the sysop's status bar.
 #include "door/time_limit.h"
 
-#include <cstdio>
 #include <initializer_list>
 
 #include "comm/com_port.h"
-#include "door/caller_input.h"
 #include "door/carrier_log.h"
-#include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "game/game_state.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/screen_model.h"
 
 std::string MinutesLeftText;
 std::string PrevMinutesLeftText;
-std::string ClockText;
-std::string DateText;
-std::string MonthName;
 bool WarnedThree = false;
 bool WarnedTwo = false;
 bool WarnedOne = false;
+std::int16_t InactivityCount = 0;
 
 namespace {
-
-constexpr const char* MonthNames[12] = {"January",   "Febrary", "March",    "April",
-                                        "May",       "June",    "July",     "August",
-                                        "September", "October", "November", "December"};
 
 // The status bar's colours, all on light grey.
 constexpr std::uint8_t BarWhite = MakeAttribute(15, 7);
 constexpr std::uint8_t BarYellow = MakeAttribute(14, 7);
 constexpr std::uint8_t BarBlack = MakeAttribute(0, 7);
+
+// The bar as it was last drawn, so that it is drawn again when it no longer fits.
+struct StatusBarState {
+  int Rows = 0;            // 0 before the first bar, else the rows it takes (1 or 2)
+  bool ChatShown = false;  // the one-row bar shows the open chat's key
+};
+
+StatusBarState StatusBar;
+
+// The bar's layout for the rows that the sysop sees: two rows, 24 and 25, as on the PC; one
+// row, 24, on a terminal that keeps 24 rows, with what matters of both.
+int StatusBarRows() {
+  return ConsoleRowsShown() < ScreenRows ? 1 : 2;
+}
+
+// Where the minutes left stand on each layout.
+constexpr int TwoRowMinutesColumn = 42;
+constexpr int OneRowMinutesColumn = 41;
+constexpr int OneRowBarRow = 24;
+// The one-row bar keeps the caller's name to the place before its first bar line.
+constexpr std::size_t OneRowNameWidth = 20;
 
 // The User Info box's Time Left field runs from column 73 to 76.
 constexpr std::size_t TimeLeftFieldWidth = 4;
@@ -41,12 +54,6 @@ constexpr std::int32_t MinutesPerDay = 24 * 60;
 // set back by up to this much (the end of summer time, a correction): such a step would
 // otherwise end the call at once.
 constexpr std::int32_t ClockSetBackMinutes = 120;
-
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
-}
 
 void Bell() {
   ComPutString("\a");
@@ -91,21 +98,8 @@ std::string BaudText() {
 
 }  // namespace
 
-void GetClockTexts(std::string& hhmm) {
-  TimeOfDay now = ReadTimeOfDay();
-  hhmm = TwoDigits(now.Hour) + TwoDigits(now.Minute);
-  ClockText = TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute);
-}
-
-void GetDateTexts() {
-  CalendarDate today = ReadDate();
-  char year[16];
-  std::snprintf(year, sizeof year, "%04d", today.Year);
-  DateText = TwoDigits(today.Month) + "-" + TwoDigits(today.Day) + "-" + year;
-  MonthName = MonthNames[(today.Month - 1) % 12];
-}
-
 void CheckTimeLeft() {
+  FitStatusBar();
   std::string hhmm;
   GetClockTexts(hhmm);
   PrevMinutesLeftText = MinutesLeftText;
@@ -121,7 +115,10 @@ void CheckTimeLeft() {
     ++InactivityCount;
     int column = ConsoleCursorColumn();
     int row = ConsoleCursorRow();
-    ConsolePutAt(42, 25, BarYellow, MinutesLeftText + " ");
+    if (StatusBarRows() == 2)
+      ConsolePutAt(TwoRowMinutesColumn, 25, BarYellow, MinutesLeftText + " ");
+    else
+      ConsolePutAt(OneRowMinutesColumn, OneRowBarRow, BarYellow, MinutesLeftText + " ");
     if (BoardShown) {
       SetColorAt(0, 7, 6, 73);
       SendText(TimeLeftField());
@@ -137,16 +134,18 @@ void CheckTimeLeft() {
         WarnedOne = true;
         ShowWarning("One Minute Left!!", 17, true);
       }
-      if (left <= 0) {
-        SetColorAt(4, 7, 22, 60);
-        SendText("Sorry. Time is up!");
-        Delay(3000);
-        EndSession();
-      }
-      SetColorAt(14, 7, row, column);
     }
+    // Time is up wherever the caller is (the menu, the instructions, the high scores, a
+    // question): the BBS's time accounting depends on the door ending the visit.
+    if (left <= 0) {
+      SetColorAt(4, 7, 22, 60);
+      SendText("Sorry. Time is up!");
+      Delay(3000);
+      EndSession();
+    }
+    if (BoardShown) SetColorAt(14, 7, row, column);
   }
-  if (!LocalMode && !ComCarrier()) LogCarrierLoss();
+  CheckCarrier();
 }
 
 std::string TimeLeftField() {
@@ -157,7 +156,45 @@ std::string TimeLeftField() {
   return field;
 }
 
+namespace {
+
+// One row for a terminal of 24 rows: the caller's name, the time remaining, the baud rate and
+// the chat key that works now.
+void ShowOneRowStatusBar() {
+  ConsolePutAt(1, OneRowBarRow, BarWhite, std::string(79, ' '));
+  ConsolePutAt(1, ScreenRows, MakeAttribute(7, 0), std::string(80, ' '));
+  std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
+  ConsolePutAt(2, OneRowBarRow, BarYellow, HarmlessText(name.substr(0, OneRowNameWidth)));
+  std::string minutes = MinutesLeftText + "  ";
+  std::string baud = BaudText();
+  DrawBarRow(OneRowBarRow, {{23, BarBlack, "│ "_cp437},
+                            {0, BarWhite, "Time Remaining: "},
+                            {OneRowMinutesColumn, BarYellow, minutes},
+                            {47, BarBlack, "│ "_cp437},
+                            {0, BarWhite, "Baud: "},
+                            {0, BarYellow, baud},
+                            {61, BarBlack, "│ "_cp437},
+                            {0, BarYellow, "["},
+                            {0, BarWhite, ChatOpen ? "Alt-X" : "Alt-C"},
+                            {0, BarYellow, "] "},
+                            {0, BarWhite, ChatOpen ? "Exit Chat" : "Chat"}});
+}
+
+}  // namespace
+
+void FitStatusBar() {
+  if (StatusBar.Rows == 0) return;
+  bool chatShown = StatusBar.Rows == 1 && ChatOpen;
+  if (StatusBar.Rows != StatusBarRows() || StatusBar.ChatShown != chatShown) ShowStatusBar();
+}
+
 void ShowStatusBar() {
+  StatusBar.Rows = StatusBarRows();
+  StatusBar.ChatShown = StatusBar.Rows == 1 && ChatOpen;
+  if (StatusBar.Rows == 1) {
+    ShowOneRowStatusBar();
+    return;
+  }
   const std::string blanks(79, ' ');
   ConsolePutAt(1, 24, BarWhite, blanks);
   ConsolePutAt(1, 25, BarWhite, blanks);
@@ -189,4 +226,12 @@ void ShowStatusBar() {
                   {0, BarWhite, "Alt-X"},
                   {0, BarYellow, "] "},
                   {0, BarWhite, "Exit Chat"}});
+}
+
+void ResetTimeLimit() {
+  MinutesLeftText.clear();
+  PrevMinutesLeftText.clear();
+  WarnedThree = WarnedTwo = WarnedOne = false;
+  InactivityCount = 0;
+  StatusBar = StatusBarState();
 }

@@ -2,12 +2,14 @@
 // configuration file, then (after the first NUL) the drop file it may name. Line 3's path
 // names the drop file in the fuzz's own directory, or nothing there; ports COM1 to COM4 are
 // plain files there, so that no real device is ever opened. Whatever the files hold, the
-// start-up either goes on or ends by design (exit code 0), with every field within its width.
+// start-up either goes on, with every field within its width (a path no longer than its line),
+// or refuses the node by design (NodeCannotStartCode).
 #include <cstddef>
 #include <cstdint>
 
 #include "comm/com_port.h"
 #include "comm/node_config.h"
+#include "comm/node_refusal.h"
 #include "door/drop_file.h"
 #include "fuzz/fuzz_platform.h"
 #include "platform/platform.h"
@@ -22,17 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile("drop.fil", split == std::string_view::npos ? "" : input.substr(split + 1));
 
   StartQuietDoor();
-  int code = RunProgram([] {
+  const std::size_t fileSize = split == std::string_view::npos ? input.size() : split;
+  int code = RunProgram([fileSize] {
     ComInstallExitHandler();
     LoadNodeConfig();
     Require(NodeConfig.PortName.size() <= 4);
     Require(NodeConfig.LockedRate.size() <= 5);
-    Require(NodeConfig.BbsType.size() <= 1);
-    Require(NodeConfig.DropFilePath.size() <= 50);
-    Require(NodeConfig.AnsiBulletinPath.size() <= 50);
-    Require(NodeConfig.AsciiBulletinPath.size() <= 50);
+    Require(NodeConfig.BbsType.size() == 1);
+    Require(NodeConfig.DropFilePath.size() <= fileSize);
+    Require(NodeConfig.AnsiBulletinPath.size() <= fileSize);
+    Require(NodeConfig.AsciiBulletinPath.size() <= fileSize);
   });
-  Require(code == 0);
+  Require(code == 0 || code == NodeCannotStartCode);
   LeaveScratchDirectory();
   return 0;
 }

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "comm/com_port.h"
 #include "comm/door_options.h"
 #include "comm/node_config.h"
+#include "comm/node_refusal.h"
 #include "door/caller_input.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
@@ -15,8 +19,10 @@
 #include "game/game_screens.h"
 #include "game/game_state.h"
 #include "game/turn_loop.h"
+#include "game/user_info.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/screen_model.h"
 #include "records/farewell.h"
 #include "records/high_scores.h"
 #include "records/make_up_days.h"
@@ -24,15 +30,14 @@
 
 namespace {
 
-// A command line the door cannot start from: one line on the sysop's screen alone (no port is
-// open yet), and the exit code.
-[[noreturn]] void RefuseCommandLine(std::string_view message, int exitCode) {
+// A command line the door cannot start from: one line on the sysop's screen (no port is open
+// yet).
+void ShowCommandLineMistake(std::string_view message) {
   ConsoleClear(MakeAttribute(7, 0));
   ConsoleWrite("\a");
   Delay(100);
   ConsoleWrite("\a");
   ConsolePutAt(1, 1, MakeAttribute(15, 0), message.substr(0, ScreenColumns));
-  EndProgram(exitCode);
 }
 
 // A mistake in the options is the sysop's, in the BBS's set-up of the door: the exit code
@@ -80,6 +85,8 @@ void RunAnsiCheck() {
 
 // A game from its start to its end; false when the visit is over.
 bool PlayOneGame() {
+  // No game starts with no time left: a minute that turned since the last key ends the visit.
+  CheckTimeLeft();
   StartGame();
   if (PlayGame() == GameEnd::Quit) return false;
   StoreScore();
@@ -128,35 +135,21 @@ void StartGame() {
   ShowUserInfo();
 }
 
-void ShowUserInfo() {
-  std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
-  // A name too long to centre starts at the left edge, and what does not fit on the row is
-  // cut: wrapped, it would run over the board below.
-  int column = std::max(1, 68 - static_cast<int>(name.size() / 2));
-  name.resize(
-      std::min<std::size_t>(name.size(), static_cast<std::size_t>(ScreenColumns - column + 1)));
-  SendText(EscPrefix + "1;33;47m" + EscPrefix + "5;" + std::to_string(column) + "H" + name);
-  SendText(EscPrefix + "0;30;47m" + EscPrefix + "6;73H" + TimeLeftField());
-  SendText(EscPrefix + "1;37;47m" + EscPrefix + "8;73H" +
-           std::to_string(11 - GameState.TurnNumber));
-  SendText(EscPrefix + "7;73H" + std::to_string(GameState.TurnNumber - 1));
-  SendText(EscPrefix + "11;60H" + EscPrefix + "1;33;44m" + std::string(17, ' '));
-  int scoreColumn = 74 - static_cast<int>(GameState.ScoreText.size());
-  SendText(EscPrefix + "11;" + std::to_string(scoreColumn) + "H" + EscPrefix + "1;33;44m  " +
-           GameState.ScoreText);
-}
-
 void RunDoor(int argc, char** argv) {
   ComInstallExitHandler();
   InitOutput();
   NodeText = argc > 1 ? argv[1] : "";
   if (NodeText.empty()) NodeText = "1";
   long long node = NumberOf(NodeText);
-  if (node < 1 || node > 9)
-    RefuseCommandLine("Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!",
-                      0);
-  if (std::optional<std::string> mistake = ReadDoorOptions(argc, argv))
-    RefuseCommandLine(*mistake, BadOptionExitCode);
+  if (node < 1 || node > 9) {
+    ShowCommandLineMistake(
+        "Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!");
+    RefuseNode("node " + NodeText + " is not one of the nodes 1 to 9");
+  }
+  if (std::optional<std::string> mistake = TakeDoorOptions(argc, argv)) {
+    ShowCommandLineMistake(*mistake);
+    EndProgram(BadOptionExitCode);
+  }
   LoadNodeConfig();
   ComputeEndMinute();
   AdmitPlayer();

@@ -13,6 +13,8 @@ namespace {
 struct LineInputState {
   // The last line at the keyboard ended with CR: an LF right after it belongs to that Enter.
   bool SkipLineFeed = false;
+  // The last script line had characters past MaxLineLength.
+  bool LineCut = false;
 };
 
 LineInputState LineInput;
@@ -77,6 +79,7 @@ std::optional<std::string> ReadKeyboardLine(int fieldWidth) {
 }
 
 std::optional<std::string> ReadScriptLine() {
+  LineInput.LineCut = false;
   std::string line;
   int byte = ReadInputByte();
   if (byte < 0) return std::nullopt;
@@ -91,8 +94,11 @@ std::optional<std::string> ReadScriptLine() {
         while (byte >= 0x20 && byte < 0x40);
       }
       if (byte == LineFeedKey || byte < 0) break;
-    } else if (!IsControl(byte) && line.size() < MaxLineLength) {
-      line += static_cast<char>(byte);
+    } else if (!IsControl(byte)) {
+      if (line.size() < MaxLineLength)
+        line += static_cast<char>(byte);
+      else
+        LineInput.LineCut = true;
     }
   }
   return line;
@@ -102,5 +108,14 @@ std::optional<std::string> ReadScriptLine() {
 
 std::optional<std::string> ReadConsoleLine(int fieldWidth) {
   if (!KeyboardAnswers()) return ReadScriptLine();
+  LineInput.LineCut = false;
   return ReadKeyboardLine(fieldWidth);
+}
+
+bool LastLineCut() {
+  return LineInput.LineCut;
+}
+
+void ResetLineInput() {
+  LineInput = LineInputState();
 }

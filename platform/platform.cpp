@@ -72,6 +72,11 @@ int ConsoleCursorRow() {
 const ScreenModel& ConsoleScreen() {
   return State().LocalScreen;
 }
+int ConsoleRowsShown() {
+  // A backend that shows no console has all the rows there are.
+  if (State().Ops.ConsoleRows == nullptr) return ScreenRows;
+  return std::clamp(State().Ops.ConsoleRows(), 1, ScreenRows);
+}
 
 bool KeyWaiting() {
   return State().Ops.KeyWaiting();
@@ -128,8 +133,9 @@ std::string FileErrorText(int errorNumber, std::string_view path) {
 
 void ReportFileError(int errorNumber, std::string_view path) {
   // The report goes below whatever the screen shows, on the local console only: the caller's
-  // line may be the very thing that failed.
-  int row = ConsoleCursorRow() < ScreenRows ? ConsoleCursorRow() + 1 : ScreenRows;
+  // line may be the very thing that failed. It stays within the rows the sysop sees.
+  int lastRow = ConsoleRowsShown();
+  int row = std::min(ConsoleCursorRow() + 1, lastRow);
   ConsolePutAt(1, row, MakeAttribute(15, 0),
                FileErrorText(errorNumber, path).substr(0, ScreenColumns));
   EndProgram(errorNumber);

@@ -39,6 +39,9 @@ struct PlatformOps {
   void (*ConsoleOutput)(std::string_view cp437Text);
   // The local console's picture changed; show it (the real terminal) or ignore it.
   void (*PresentConsole)(const ScreenModel& screen);
+  // How many of the screen's rows the sysop sees: ScreenRows, or fewer while the terminal
+  // keeps a smaller size of its own.
+  int (*ConsoleRows)();
   // The keyboard: is a key waiting, and the next key (blocking). Extended keys come as a 0 and
   // then their scan code, as two keys.
   bool (*KeyWaiting)();
@@ -90,6 +93,9 @@ int ConsoleCursorColumn();
 int ConsoleCursorRow();
 // The picture the sysop sees.
 const ScreenModel& ConsoleScreen();
+// How many rows of it the sysop's terminal shows (24 on a terminal that keeps 80x24). It may
+// change at any wait, when the terminal is resized.
+int ConsoleRowsShown();
 
 /*
 ** Keyboard, speaker and clock.

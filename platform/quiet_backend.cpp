@@ -10,6 +10,9 @@ CalendarDate QuietDate;
 
 void KeepNothing(std::string_view) {}
 void ShowNothing(const ScreenModel&) {}
+int AllRows() {
+  return ScreenRows;
+}
 // A key is always there, so that a wait never spins on a clock that stands still, and
 // reading it ends the program.
 bool KeyAlwaysWaiting() {
@@ -39,6 +42,7 @@ void InstallQuietPlatform(CalendarDate date) {
   PlatformOps ops{};
   ops.ConsoleOutput = KeepNothing;
   ops.PresentConsole = ShowNothing;
+  ops.ConsoleRows = AllRows;
   ops.KeyWaiting = KeyAlwaysWaiting;
   ops.ReadKey = NoKey;
   ops.SoundOn = NoSound;

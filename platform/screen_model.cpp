@@ -1,6 +1,6 @@
 // The screen model: an ANSI interpreter with the manners of the PC's console driver. It wraps
-// at column 80 at once, scrolls at row 25, homes the cursor on ESC[2J, and keeps only the
-// position on ESC[s.
+// at column 80 at once, scrolls at its last row (25), homes the cursor on ESC[2J, and keeps only
+// the position on ESC[s.
 #include "platform/screen_model.h"
 
 #include <algorithm>
@@ -24,19 +24,25 @@ int SgrFieldValue(std::string_view field) {
 
 }  // namespace
 
-ScreenModel::ScreenModel() {
+ScreenModel::ScreenModel(int rows) : rows_(std::clamp(rows, 1, ScreenRows)) {
   cells_.fill(ScreenCell{});
+}
+
+void ScreenModel::SetRows(int rows) {
+  rows_ = std::clamp(rows, 1, ScreenRows);
+  row_ = std::min(row_, rows_);
+  savedRow_ = std::min(savedRow_, rows_);
 }
 
 const ScreenCell& ScreenModel::Cell(int column, int row) const {
   column = std::clamp(column, 1, ScreenColumns);
-  row = std::clamp(row, 1, ScreenRows);
+  row = std::clamp(row, 1, rows_);
   return cells_[static_cast<std::size_t>((row - 1) * ScreenColumns + (column - 1))];
 }
 
 std::string ScreenModel::RowText(int row, int firstColumn, int lastColumn) const {
   std::string text;
-  if (row < 1 || row > ScreenRows) return text;
+  if (row < 1 || row > rows_) return text;
   for (int column = std::max(firstColumn, 1); column <= std::min(lastColumn, ScreenColumns);
        ++column) {
     text += static_cast<char>(Cell(column, row).Character);
@@ -51,7 +57,7 @@ void ScreenModel::Clear(std::uint8_t attribute) {
 }
 
 void ScreenModel::PutAt(int column, int row, std::uint8_t attribute, std::string_view text) {
-  if (row < 1 || row > ScreenRows) return;
+  if (row < 1 || row > rows_) return;
   for (char character : text) {
     if (column > ScreenColumns) break;
     if (column >= 1) {
@@ -135,7 +141,7 @@ void ScreenModel::PutCharacter(std::uint8_t character) {
 }
 
 void ScreenModel::LineFeed() {
-  if (row_ < ScreenRows) {
+  if (row_ < rows_) {
     ++row_;
   } else {
     ScrollUp();
@@ -143,8 +149,13 @@ void ScreenModel::LineFeed() {
 }
 
 void ScreenModel::ScrollUp() {
-  std::copy(cells_.begin() + ScreenColumns, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - ScreenColumns, cells_.end(), ScreenCell{' ', attribute_});
+  auto end = UsedEnd();
+  std::copy(cells_.begin() + ScreenColumns, end, cells_.begin());
+  std::fill(end - ScreenColumns, end, ScreenCell{' ', attribute_});
+}
+
+std::array<ScreenCell, ScreenColumns * ScreenRows>::iterator ScreenModel::UsedEnd() {
+  return cells_.begin() + rows_ * ScreenColumns;
 }
 
 int ScreenModel::Parameter(int index, int fallback) const {
@@ -176,14 +187,14 @@ void ScreenModel::RunSequence(char final) {
   switch (final) {
     case 'H':
     case 'f':
-      row_ = std::clamp(Parameter(0, 1), 1, ScreenRows);
+      row_ = std::clamp(Parameter(0, 1), 1, rows_);
       column_ = std::clamp(Parameter(1, 1), 1, ScreenColumns);
       break;
     case 'A':
       row_ = std::max(1, row_ - Parameter(0, 1));
       break;
     case 'B':
-      row_ = std::min(ScreenRows, row_ + Parameter(0, 1));
+      row_ = std::min(rows_, row_ + Parameter(0, 1));
       break;
     case 'C':
       column_ = std::min(ScreenColumns, column_ + Parameter(0, 1));
@@ -200,7 +211,7 @@ void ScreenModel::RunSequence(char final) {
       } else if (mode == 1) {
         std::fill(cells_.begin(), cursor + 1, ScreenCell{' ', attribute_});
       } else if (mode == 0) {
-        std::fill(cursor, cells_.end(), ScreenCell{' ', attribute_});
+        std::fill(cursor, UsedEnd(), ScreenCell{' ', attribute_});
       }
       break;
     }

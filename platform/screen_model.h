@@ -1,6 +1,7 @@
 // The 80x25 text screen as an ANSI terminal of the PC shows it: cells of a code page 437
 // character and a PC attribute, a cursor, a saved cursor position, and a parser that resumes
-// across split writes. The local console keeps one; the tests keep one for the caller's end.
+// across split writes. The local console keeps one; the tests keep one for the caller's end,
+// and one of fewer rows for a terminal that keeps its own size (80x24).
 #pragma once
 
 #include <array>
@@ -40,7 +41,8 @@ struct ScreenCell {
 
 class ScreenModel {
  public:
-  ScreenModel();
+  // A screen of the rows given (1 to ScreenRows), each of ScreenColumns cells.
+  explicit ScreenModel(int rows = ScreenRows);
 
   // Interprets bytes as the terminal does: printable characters, BEL, BS, TAB, LF, CR, and the
   // sequences ESC[ ... H f A B C D J K m s u (others are skipped).
@@ -50,6 +52,11 @@ class ScreenModel {
   void PutAt(int column, int row, std::uint8_t attribute, std::string_view text);
   // Blanks the screen in the attribute given and homes the cursor.
   void Clear(std::uint8_t attribute);
+
+  // The screen's rows: the cursor stays within them, and the last one scrolls.
+  int Rows() const { return rows_; }
+  // A terminal resized: the cells of the rows kept stay as they are, the cursor within them.
+  void SetRows(int rows);
 
   const ScreenCell& Cell(int column, int row) const;  // 1-based
   int CursorColumn() const { return column_; }
@@ -67,12 +74,15 @@ class ScreenModel {
   void PutCharacter(std::uint8_t character);
   void LineFeed();
   void ScrollUp();
+  // The end of the cells of the rows in use.
+  std::array<ScreenCell, ScreenColumns * ScreenRows>::iterator UsedEnd();
   void RunSequence(char final);
   void SelectGraphicRendition();
   int Parameter(int index, int fallback) const;
 
   std::array<ScreenCell, ScreenColumns * ScreenRows> cells_;
-  int column_ = 1;  // cursor, 1-based
+  int rows_ = ScreenRows;  // the rows in use, from the top of cells_
+  int column_ = 1;         // cursor, 1-based
   int row_ = 1;
   int savedColumn_ = 1;  // ESC[s keeps the position only
   int savedRow_ = 1;

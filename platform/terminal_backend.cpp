@@ -53,6 +53,12 @@ void TerminalPresentConsole(const ScreenModel&) {
   Terminal.ConsoleBehind = true;
 }
 
+int TerminalConsoleRows() {
+  // The size is looked at once something is drawn; a console asked before that is about to be.
+  if (Terminal.ConsoleShown && !Terminal.Restored && !Terminal.SizeAsked) AskFor80By25();
+  return Terminal.Renderer.VisibleRows();
+}
+
 bool TerminalKeyWaiting() {
   Wait(0);
   return Terminal.Keys.KeyWaiting();
@@ -177,6 +183,7 @@ void InstallTerminalPlatform(LineOpener openLine, ConsolePlace console) {
   PlatformOps ops{};
   ops.ConsoleOutput = TerminalConsoleOutput;
   ops.PresentConsole = TerminalPresentConsole;
+  ops.ConsoleRows = TerminalConsoleRows;
   ops.KeyWaiting = TerminalKeyWaiting;
   ops.ReadKey = TerminalReadKey;
   ops.SoundOn = TerminalSoundOn;

@@ -99,9 +99,10 @@ TEST_F(ComPortTest, BaudRatesGiveTheirDivisors) {
   EXPECT_FALSE(SimLineOpened());
 
   ASSERT_EQ(Open(2), 0);
-  const std::pair<std::uint16_t, std::uint16_t> cases[] = {
-      {0, 57600}, {1, 57600}, {2, 57600}, {1200, 96}, {2400, 48},
-      {9600, 12}, {19200, 6}, {38400, 3}, {65535, 1},
+  // Rates above 65535 fit too; past the UART's clock, the fastest divisor is the most it does.
+  const std::pair<std::uint32_t, std::uint16_t> cases[] = {
+      {0, 57600}, {1, 57600}, {2, 57600}, {1200, 96}, {2400, 48},  {9600, 12},
+      {19200, 6}, {38400, 3}, {65535, 1}, {57600, 2}, {115200, 1}, {230400, 1},
   };
   for (const auto& [rate, divisor] : cases) {
     ComSetBaud(rate);

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "comm/door_options.h"
+#include "comm/node_refusal.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_line.h"
@@ -46,8 +51,7 @@ class NodeConfigTest : public ::testing::Test {
 
   void ExpectMissingConfigReport(const std::string& fileName) {
     EXPECT_EQ(RowText(1), "Error #1...\"" + fileName + "\" bad or missing! Please check");
-    EXPECT_EQ(RowText(2),
-              "for " + fileName + " in the current path and/or run \"Tolvset.exe\" first.");
+    EXPECT_EQ(RowText(2), "for " + fileName + " in the current path and/or run \"tolvset\" first.");
     EXPECT_EQ(RowText(3), "");
     EXPECT_EQ(ConsoleScreen().Cell(1, 1).Attribute, MakeAttribute(15, 0));
     EXPECT_EQ(ConsoleScreen().Cell(1, 2).Attribute, MakeAttribute(15, 0));
@@ -96,13 +100,13 @@ TEST_F(NodeConfigTest, KeepsTheFieldsCharactersAndLeavesMissingLinesEmpty) {
     std::string Content;
     NodeConfigFields Expected;
   };
-  const std::string longPath = "C:\\" + std::string(60, 'D') + "\\door.sys";
+  // Longer than a line of 255 characters: paths are kept whole.
+  const std::string longPath = "/" + std::string(300, 'D') + "/door.sys";
   const Case cases[] = {
       {"two lines", "COM1\r\n19200\r\n", {"COM1", "19200", "", "", "", ""}},
       {"overlong fields",
        "COM12\n384001\n9 " + longPath + "\n" + longPath + "\n" + longPath + "\n",
-       {"COM1", "38400", "9", longPath.substr(0, 50), longPath.substr(0, 50),
-        longPath.substr(0, 50)}},
+       {"COM1", "38400", "9", longPath, longPath, longPath}},
       {"type and path without a blank",
        "COM3\nNO\n9x:\\bbs\\\n",
        {"COM3", "NO", "9", ":\\bbs\\", "", ""}},
@@ -119,17 +123,19 @@ TEST_F(NodeConfigTest, KeepsTheFieldsCharactersAndLeavesMissingLinesEmpty) {
     InitOutput();
     NodeText = "1";
     dir_.WriteFile("tolvex1.cfg", c.Content);
-    Load();
+    // None of these names a drop file type: the node cannot start, and no drop file is opened.
+    EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode) << c.Name;
     EXPECT_EQ(Describe(NodeConfig), Describe(c.Expected)) << c.Name;
-    // None of these names a drop file type, so none is opened and nothing is shown.
-    EXPECT_TRUE(SimTones().empty()) << c.Name;
+    EXPECT_EQ(RowText(1).substr(0, 30), "Error #3 - line 3 of tolvex1.c") << c.Name;
+    EXPECT_EQ(CallerInfo.SpeedText, "") << c.Name;
   }
 }
 
 TEST_F(NodeConfigTest, OpensTheFileNamedByTheNodeCharacterForCharacter) {
-  dir_.WriteFile("tolvex3.cfg", "COM3\r\nNO\r\n");
-  dir_.WriteFile("tolvex01.cfg", "COM4\r\nNO\r\n");
-  dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n");
+  dir_.WriteFile("dorinfo1.def", Dorinfo("0 BAUD,N,8,1"));
+  dir_.WriteFile("tolvex3.cfg", "COM3\r\nNO\r\n1 dorinfo1.def\r\n");
+  dir_.WriteFile("tolvex01.cfg", "COM4\r\nNO\r\n1 dorinfo1.def\r\n");
+  dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
 
   NodeText = "3";
   Load();
@@ -141,35 +147,109 @@ TEST_F(NodeConfigTest, OpensTheFileNamedByTheNodeCharacterForCharacter) {
   EXPECT_EQ(NodeConfig.PortName, "COM4");
 }
 
-TEST_F(NodeConfigTest, AMissingFileIsReportedAndEndsTheProgram) {
-  // The node 1 file exists, but not that of node 01; the door's own name is not looked up in
-  // other letter cases either.
+TEST_F(NodeConfigTest, AMissingFileIsReportedLoggedAndEndsTheProgram) {
+  // The node 1 file exists, but not that of node 01.
   dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n");
-  dir_.WriteFile("TOLVEX2.CFG", "COM2\r\nNO\r\n");
-  const std::pair<const char*, const char*> nodes[] = {{"01", "Tolvex01.cfg"},
-                                                       {"2", "Tolvex2.cfg"}};
-  for (const auto& [node, fileName] : nodes) {
+  NodeText = "01";
+  EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode);
+  ExpectMissingConfigReport("tolvex01.cfg");
+  EXPECT_EQ(ReadWholeFile("tolvex.log"),
+            "Node 01 could not start on 03-05-1994 at 14:05: no tolvex01.cfg in the door's "
+            "directory\r\n");
+}
+
+// A sysop may name the file Tolvex2.cfg, as the door's messages once did, or the BBS's set-up
+// may write it in upper case: it is found, as the drop files are.
+TEST_F(NodeConfigTest, TheFileIsFoundInAnyLetterCase) {
+  dir_.WriteFile("dorinfo1.def", Dorinfo("0 BAUD,N,8,1"));
+  for (const char* name : {"Tolvex2.cfg", "TOLVEX2.CFG"}) {
     StartSimulation();
     InitOutput();
-    NodeText = node;
-    EXPECT_EQ(RunUntilEnd(LoadNodeConfig), 0) << node;
-    ExpectMissingConfigReport(fileName);
+    std::filesystem::remove(dir_.Path() / "Tolvex2.cfg");
+    std::filesystem::remove(dir_.Path() / "TOLVEX2.CFG");
+    dir_.WriteFile(name, "COM2\r\nNO\r\n1 dorinfo1.def\r\n");
+    NodeText = "2";
+    Load();
+    EXPECT_EQ(NodeConfig.PortName, "COM2") << name;
+    EXPECT_EQ(CallerInfo.FirstName, "JOHN") << name;
   }
 }
 
-TEST_F(NodeConfigTest, ADirectoryInPlaceOfTheFileIsReportedAsMissing) {
+// Only a file that is not there is the sysop's to create; anything else that keeps it from
+// being opened (a folder in its place, no permission, no descriptor left) is a fault of the
+// system, reported as a file error with its number.
+TEST_F(NodeConfigTest, AConfigurationThatCannotBeOpenedIsAFileError) {
   std::filesystem::create_directory(dir_.Path() / "tolvex1.cfg");
-  EXPECT_EQ(RunUntilEnd(LoadNodeConfig), 0);
-  ExpectMissingConfigReport("Tolvex1.cfg");
+  EXPECT_EQ(RunUntilEnd(LoadNodeConfig), EISDIR);
+  EXPECT_TRUE(ConsoleScreen().RowText(2).starts_with(FileErrorText(EISDIR, "tolvex1.cfg")))
+      << ConsoleScreen().RowText(2);
+  EXPECT_EQ(ReadWholeFile("tolvex.log"), "Node 1 could not start on 03-05-1994 at 14:05: " +
+                                             FileErrorText(EISDIR, "tolvex1.cfg") + "\r\n");
+}
+
+TEST_F(NodeConfigTest, NoDescriptorLeftForTheConfigurationIsAFileError) {
+  dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
+  FileSystem.Open = [](const char* path, int flags, mode_t mode) {
+    if (std::string_view(path).ends_with(".cfg")) {
+      errno = EMFILE;
+      return -1;
+    }
+    return open(path, flags, mode);
+  };
+  std::optional<int> code = RunUntilEnd(LoadNodeConfig);
+  RestoreFileSystem();
+  EXPECT_EQ(code, EMFILE);
+  EXPECT_TRUE(ConsoleScreen().RowText(2).starts_with(FileErrorText(EMFILE, "tolvex1.cfg")))
+      << ConsoleScreen().RowText(2);
+  EXPECT_TRUE(SimTones().empty());
 }
 
 TEST_F(NodeConfigTest, AMissingDropFileIsReportedAfterTheConfiguration) {
   dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n6 C:\\WC\\door.sys\r\n");
-  EXPECT_EQ(RunUntilEnd(LoadNodeConfig), 0);
+  EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode);
   EXPECT_EQ(NodeConfig.DropFilePath, "C:\\WC\\door.sys");
   EXPECT_EQ(RowText(1), "Error #2 - C:\\WC\\door.sys invalid or missing.");
-  EXPECT_EQ(RowText(2), "Please check path given in Tolvset.exe");
+  EXPECT_EQ(RowText(2), "Please check path given in tolvset");
   EXPECT_EQ(SimTones().size(), 2u);
+}
+
+// A drop file that the BBS is still writing, or that a full disk cut short, names no caller: it
+// is refused as a bad drop file, before any record could be stored for a nameless caller.
+TEST_F(NodeConfigTest, ADropFileWithoutACallersNameIsRefused) {
+  const std::pair<const char*, std::string> files[] = {
+      {"empty", ""},
+      {"all NUL", std::string(200, '\0')},
+      {"the name's lines blank",
+       "BBS\nSYSOP\nNAME\nCOM1\n0 BAUD,N,8,1\n0\n   \n\nTOWN\n1\n1\n45\n"},
+  };
+  for (const auto& [name, content] : files) {
+    StartSimulation();
+    InitOutput();
+    NodeText = "1";
+    dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
+    dir_.WriteFile("dorinfo1.def", content);
+    EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode) << name;
+    EXPECT_EQ(RowText(1), "Error #2 - dorinfo1.def invalid or missing.") << name;
+    EXPECT_EQ(SimTones().size(), 2u) << name;
+  }
+  EXPECT_EQ(
+      ReadWholeFile("tolvex.log").value_or("").find("gives no caller's name") != std::string::npos,
+      true);
+}
+
+TEST_F(NodeConfigTest, ALine3WithoutAKnownTypeIsRefused) {
+  for (const char* line : {"/bbs/node1/", "9 /bbs/node1/x.def", " dorinfo1.def"}) {
+    StartSimulation();
+    InitOutput();
+    NodeText = "1";
+    dir_.WriteFile("tolvex1.cfg", std::string("COM1\r\nNO\r\n") + line + "\r\n");
+    EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode) << line;
+    EXPECT_EQ(RowText(1),
+              "Error #3 - line 3 of tolvex1.cfg names no BBS type 1 to 8. Run \"tolvset\" again.")
+        << line;
+    ExpectStartUpErrorTones();
+    EXPECT_EQ(CallerInfo.FirstName + CallerInfo.LastName, "") << line;
+  }
 }
 
 TEST_F(NodeConfigTest, ALocalSpeedSetsLocalMode) {
@@ -233,7 +313,7 @@ TEST(ChoosePortRateTest, TakesALockedRateOrTheCallersSpeed) {
   struct Case {
     const char* Locked;
     const char* Speed;
-    std::optional<std::uint16_t> Rate;
+    std::optional<std::uint32_t> Rate;
   };
   const Case cases[] = {
       {"1200", "2400", 1200},
@@ -254,6 +334,11 @@ TEST(ChoosePortRateTest, TakesALockedRateOrTheCallersSpeed) {
       {"NO", "3360", 33600},
       {"NO", "3840", 38400},
       {"NO", "5760", 57600},
+      {"NO", "1152", 115200},
+      {"NO", "2304", 230400},
+      // Trailing blanks, as of "300 BAUD", are no part of the number.
+      {"NO", "300 ", 300},
+      {"NO", "1152 ", 115200},
       // No number: 0, which the driver raises to its lowest rate.
       {"NO", "0 BA", 0},
       {"NO", "", 0},

@@ -15,6 +15,7 @@
 #include "config_tool/config_background.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/line_input.h"
 #include "platform/platform.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/screen_checks.h"
@@ -183,7 +184,7 @@ TEST_F(ConfigFormTest, EachQuestionShowsItsTextsAndWaitsAtItsField) {
        {
            {12, 12, "Select your BBS userfile type from the list below: " + shade, WhiteOnGrey},
            {11, 14, "(1)-QBBS/RA  (2)-PCB 12.x    (3)-PCB 14.x (4)-Wildcat 2.x ", 0},
-           {11, 15, "(5)-Spitfire (6)-Wildcat 3.x (7)-WWIV", 0},
+           {11, 15, "(5)-Spitfire (6)-Wildcat 3.x (7)-WWIV (8)-DOOR32.SYS", 0},
            {12, 16, "Note", YellowOnGrey},
            {16, 16, ": If you do not run one of these BBS types you must", BlackOnGrey},
            {12, 17, "use a converter to create one of the above Userfiles.", BlackOnGrey},
@@ -196,11 +197,10 @@ TEST_F(ConfigFormTest, EachQuestionShowsItsTextsAndWaitsAtItsField) {
            {12, 12, "Enter node number this config file will be used for: " + shade, WhiteOnGrey},
            {10, 14, Padded("    Valid node numbers are 1 through 9. Enter the NODE", 58),
             BlackOnGrey},
-           {10, 15, Padded("    NUMBER ONLY. Repeat Tolvset.exe for each node and", 58),
-            BlackOnGrey},
+           {10, 15, Padded("    NUMBER ONLY. Repeat tolvset for each node and", 58), BlackOnGrey},
            {10, 16, Padded("    change this number, comport, userfile, accordingly.", 58),
             BlackOnGrey},
-           {12, 17, Padded("   Please read Tolvex.doc for full details on this.", 54), WhiteOnGrey},
+           {12, 17, Padded("   Please read the README for full details on this.", 54), WhiteOnGrey},
        },
        65,
        12},
@@ -211,9 +211,9 @@ TEST_F(ConfigFormTest, EachQuestionShowsItsTextsAndWaitsAtItsField) {
            {14, 14, Padded("   Example: \"C:\\RA\"    --> path to Dorinfo1.def", 52), WhiteOnGrey},
            {12, 15, Padded("I need PATH ONLY to the userfile written by your BBS", 55),
             BlackOnGrey},
-           {12, 16, Padded("Software. Please read the section in \"Tolvex.doc\" on", 55),
+           {12, 16, Padded("Software. Please read the section in the README on", 55), BlackOnGrey},
+           {12, 17, Padded("\"tolvset\" for more information if you are not sure.", 55),
             BlackOnGrey},
-           {12, 17, "\"Tolvset.exe\" for more information if you are not sure.", BlackOnGrey},
        },
        36,
        12},
@@ -280,7 +280,7 @@ TEST_F(ConfigFormTest, EachQuestionShowsItsTextsAndWaitsAtItsField) {
 TEST_F(ConfigFormTest, TheTypesAreListedWithTheirDigitsInYellow) {
   const ScreenModel& screen = ScreenAfter("");
   const std::pair<int, int> digits[] = {{12, 14}, {25, 14}, {41, 14}, {54, 14},
-                                        {12, 15}, {25, 15}, {41, 15}};
+                                        {12, 15}, {25, 15}, {41, 15}, {50, 15}};
   for (std::size_t i = 0; i < std::size(digits); ++i) {
     auto [column, row] = digits[i];
     EXPECT_TRUE(ShowsTextIn(screen, column, row, std::to_string(i + 1), YellowOnGrey));
@@ -329,8 +329,12 @@ TEST_F(ConfigFormTest, TheAnswersMakeTheNodesFile) {
        {"6", "3", "C:\\RA\\", "1", "", "", ""},
        "tolvex3.cfg",
        {"COM1", "NO", "6 C:\\RA\\door.sys", "DaDave.ans", "DaDave.asc"}},
-      {"type 8 names no drop file",
+      {"type 8, DOOR32.SYS",
        {"8", "2", "C:\\RA", "2", "", "", ""},
+       "tolvex2.cfg",
+       {"COM2", "NO", "8 C:\\RA\\door32.sys", "DaDave.ans", "DaDave.asc"}},
+      {"type 9 names no drop file",
+       {"9", "2", "C:\\RA", "2", "", "", ""},
        "tolvex2.cfg",
        {"COM2", "NO", "C:\\RA\\", "DaDave.ans", "DaDave.asc"}},
       {"a blank after the type",
@@ -402,12 +406,12 @@ TEST_F(ConfigFormTest, TheFileIsWrittenAndTheScreenScrolledAwayAtTheEnd) {
   ScreenModel before;
   before.Feed(bytes.substr(0, bytes.find("\x1b[25;1H", written)));
   EXPECT_TRUE(ShowsTextIn(before, 12, 12, "   Writing ", YellowOnGrey));
-  EXPECT_TRUE(ShowsTextIn(before, 23, 12, "Tolvex12.cfg ", BlackOnGrey));
+  EXPECT_TRUE(ShowsTextIn(before, 23, 12, "tolvex12.cfg ", BlackOnGrey));
   EXPECT_TRUE(ShowsTextIn(before, 36, 12, "with your information now...   ", YellowOnGrey));
   for (int row : {14, 15, 17}) {
     EXPECT_TRUE(ShowsTextIn(before, 12, row, std::string(55, ' '), YellowOnGrey)) << row;
   }
-  EXPECT_TRUE(ShowsTextIn(before, 25, 16, "Tolvex12.cfg Written Successfully", BlueOnGrey));
+  EXPECT_TRUE(ShowsTextIn(before, 25, 16, "tolvex12.cfg Written Successfully", BlueOnGrey));
 
   const ScreenModel& after = ConsoleScreen();
   for (int row = 1; row < 25; ++row) {
@@ -415,6 +419,33 @@ TEST_F(ConfigFormTest, TheFileIsWrittenAndTheScreenScrolledAwayAtTheEnd) {
   }
   EXPECT_TRUE(ShowsTextIn(after, 1, 25, "Thanks for Playing Tolvex", GreyOnBlack));
   EXPECT_EQ(after.CursorColumn(), 26);
+}
+
+// A terminal that keeps 24 rows shows the closing line, a report and the early end on its last
+// row, not on the 25th that it never shows.
+TEST_F(ConfigFormTest, OnATerminalOf24RowsTheClosingLinesStayInSight) {
+  const std::string early = "Tolvset ended before the last answer: nothing was written.";
+  SetSimConsoleRows(24);
+  EXPECT_EQ(RunWithKeys(Keys(NodeTwo)), std::nullopt);
+  EXPECT_TRUE(ShowsTextIn(ConsoleScreen(), 1, 24, "Thanks for Playing Tolvex", GreyOnBlack));
+
+  SetUp();
+  SetSimConsoleRows(24);
+  EXPECT_EQ(RunWithKeys("1\r\x03"), InputEndedCode);
+  EXPECT_TRUE(ShowsTextIn(ConsoleScreen(), 1, 24, early, GreyOnBlack));
+
+  SetUp();
+  SetSimConsoleRows(24);
+  // A folder in the file's place cannot be replaced by it.
+  std::filesystem::remove("tolvex2.cfg");
+  std::filesystem::create_directory("tolvex2.cfg");
+  dir_.WriteFile("tolvex2.cfg/keep", "");
+  std::optional<int> code = RunWithKeys(Keys(NodeTwo));
+  ASSERT_TRUE(code);
+  EXPECT_NE(*code, 0);
+  EXPECT_TRUE(ShowsTextIn(ConsoleScreen(), 1, 24, FileErrorText(*code, "tolvex2.cfg"),
+                          MakeAttribute(15, 0)))
+      << ConsoleScreen().RowText(24);
 }
 
 struct EarlyEndCase {
@@ -480,10 +511,52 @@ TEST_F(ConfigFormTest, AScriptAnswersWithoutTheFormAndGetsATranscript) {
             "If you lock your ComPort enter locked rate here: \n"
             "ANSI Bulletin:  \n"
             "ASCII Bulletin: \n"
-            "Tolvex2.cfg Written Successfully\n");
+            "tolvex2.cfg Written Successfully\n");
   // Nothing is drawn for a script, and nothing waits for a reader.
   EXPECT_TRUE(SimConsoleBytes().empty());
   EXPECT_EQ(SimElapsedMs(), 0);
+}
+
+// A script saved by an editor that starts its files with a byte-order mark answers as the same
+// script without it.
+TEST_F(ConfigFormTest, AByteOrderMarkAtTheStartOfAScriptIsSkipped) {
+  FeedStandardInput(
+      "\xEF\xBB\xBF"
+      "8\r\n2\r\n/bbs/node2\r\n1\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(RunUntilEnd(RunConfigForm), std::nullopt);
+  EXPECT_EQ(FileContent("tolvex2.cfg"),
+            DosFile({"COM1", "NO", "8 /bbs/node2\\door32.sys", "DaDave.ans", "DaDave.asc"}));
+  EXPECT_TRUE(
+      SimStandardOutput().starts_with("Select your BBS userfile type from the list below: 8\n"))
+      << SimStandardOutput();
+}
+
+// A path with a letter beyond ASCII names the same folder whether it was typed at the form
+// (the keyboard gives code page 437) or came from a script in UTF-8.
+TEST_F(ConfigFormTest, APathIsStoredInUtf8FromTheFormAsFromAScript) {
+  const std::string expected = DosFile({"COM1", "NO", "1 /bbs/n\xC3\xA9ud\\dorinfo1.def",
+                                        "/bbs/bulletins/r\xC3\xA9sultats.ans", "DaDave.asc"});
+  EXPECT_EQ(
+      RunWithKeys(Keys({"1", "1", "/bbs/n\x82ud", "1", "", "/bbs/bulletins/r\x82sultats.ans", ""})),
+      std::nullopt);
+  EXPECT_EQ(FileContent("tolvex1.cfg"), expected);
+
+  SetUp();
+  FeedStandardInput("1\n1\n/bbs/n\xC3\xA9ud\n1\n\n/bbs/bulletins/r\xC3\xA9sultats.ans\n\n");
+  EXPECT_EQ(RunUntilEnd(RunConfigForm), std::nullopt);
+  EXPECT_EQ(FileContent("tolvex1.cfg"), expected);
+}
+
+// A script's line longer than a line holds would be cut to another path: nothing is written,
+// and the transcript says why.
+TEST_F(ConfigFormTest, AScriptAnswerTooLongForALineWritesNothing) {
+  const std::string longPath = "/" + std::string(MaxLineLength, 'd');
+  FeedStandardInput("1\n2\n" + longPath + "\n2\n\n\n\n");
+  EXPECT_EQ(RunUntilEnd(RunConfigForm), AnswerTooLongCode);
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+  EXPECT_TRUE(SimStandardOutput().ends_with(
+      "An answer is longer than 126 characters: nothing was written.\n"))
+      << SimStandardOutput();
 }
 
 TEST_F(ConfigFormTest, AScriptThatEndsEarlyWritesNothing) {

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "comm/com_port.h"
 #include "door/caller_input.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
+#include "game/game_screens.h"
 #include "game/game_state.h"
 #include "platform/cp437.h"
 #include "tests/support/scratch_dir.h"
@@ -126,26 +129,66 @@ TEST_F(ChatTest, AnotherExtendedKeyShowsCharacterZeroAndTheChatGoesOn) {
   EXPECT_EQ(ScanCode, "H");
 }
 
-TEST_F(ChatTest, AltXClosesTheWindowAndThePromptsPanelIsDrawnAgain) {
-  TypeKeys(AltC);
-  SimLineSendAfter(100, "hello");
-  TypeKeysAfter(200, AltX);
-  GetCallerKey();
-  EXPECT_EQ(LastKey, std::string(1, '\0'));
-  EXPECT_EQ(ScanCode, "-");
-  Delay(10);  // time for the last bytes to reach the far end
-  for (const ScreenModel& screen : {ConsoleScreen(), SimLineScreen()}) {
-    EXPECT_EQ(screen.RowText(12, 62, 74), "─────────────"_cp437);
-    EXPECT_EQ(screen.RowText(13, 59, 78), std::string(20, ' '));
-    EXPECT_EQ(screen.RowText(14, 60, 78), " Choose 20 numbers ");
-    EXPECT_EQ(screen.RowText(22, 5, 30), "Your Picks [  ] Count [  ]");
+// The screen a chat may be opened on, and the prompt the caller was answering there.
+struct OpenedOn {
+  const char* Name;
+  std::function<void()> Draw;
+};
+
+std::vector<OpenedOn> ScreensAChatOpensOn() {
+  auto board = [](std::string_view prompt) {
+    return [prompt] {
+      SendScreen(BoardScreen);
+      SendText(EscPrefix + "22;4H" + EscPrefix + "1;33;47m" + std::string(prompt));
+    };
+  };
+  return {
+      {"the main menu", board("(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit")},
+      {"the quit question", board("Would you like to see the High Scores? [Y/N]")},
+      {"the next-turn prompt", board("  Press Enter when ready for Next turn.")},
+      {"the instructions", [] { ShowInstructions(); }},
+      {"a game's pick panel",
+       [] {
+         SendScreen(BoardScreen);
+         DrawPickPanelText(true);
+         SendText(EscPrefix + "22;17H");
+       }},
+  };
+}
+
+// Every cell of the caller's rows, the cursor and the colour: what a chat must give back.
+std::string Picture(const ScreenModel& screen) {
+  std::string picture;
+  for (int row = 1; row <= 23; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      picture += static_cast<char>(screen.Cell(column, row).Character);
+      picture += static_cast<char>(screen.Cell(column, row).Attribute);
+    }
   }
-  // The cursor is back where the prompt had it before the redraw moved it on.
-  ScreenModel atClose;
-  std::string bytes = SimConsoleBytes();
-  atClose.Feed(bytes.substr(0, bytes.rfind(EscPrefix + "1;37;47m" + EscPrefix + "14;60H")));
-  EXPECT_EQ(atClose.CursorColumn(), 17);
-  EXPECT_EQ(atClose.CursorRow(), 22);
+  return picture + std::to_string(screen.CursorColumn()) + ";" +
+         std::to_string(screen.CursorRow()) + ";" + std::to_string(screen.CurrentAttribute());
+}
+
+// Alt-X gives back exactly what the window covered, on both screens, with the cursor and colour
+// of the prompt the caller was answering, whichever screen the chat was opened on.
+TEST_F(ChatTest, AltXGivesBackTheScreenThatWasShowing) {
+  for (const OpenedOn& screen : ScreensAChatOpensOn()) {
+    SetUp();
+    screen.Draw();
+    Delay(10);
+    const std::string localBefore = Picture(ConsoleScreen());
+    const std::string callerBefore = Picture(SimLineScreen());
+    ASSERT_EQ(localBefore, callerBefore) << screen.Name;
+    TypeKeys(AltC);
+    SimLineSendAfter(100, "hello");
+    TypeKeysAfter(200, AltX);
+    GetCallerKey();
+    EXPECT_EQ(LastKey, std::string(1, '\0')) << screen.Name;
+    EXPECT_EQ(ScanCode, "-") << screen.Name;
+    Delay(10);  // time for the last bytes to reach the far end
+    EXPECT_TRUE(Picture(ConsoleScreen()) == localBefore) << screen.Name;
+    EXPECT_TRUE(Picture(SimLineScreen()) == callerBefore) << screen.Name;
+  }
   // The next ordinary key does not open the chat again.
   TypeKeys("q");
   GetCallerKey();

@@ -12,6 +12,8 @@
 
 #include "comm/door_options.h"
 #include "comm/node_config.h"
+#include "comm/node_refusal.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_platform.h"
@@ -92,7 +94,7 @@ class DropFileTest : public ::testing::Test {
 
   void ExpectDropFileReport(const std::string& firstLine, int pleaseRow = 2) {
     EXPECT_EQ(RowText(1), firstLine.substr(0, 80));
-    EXPECT_EQ(RowText(pleaseRow), "Please check path given in Tolvset.exe");
+    EXPECT_EQ(RowText(pleaseRow), "Please check path given in tolvset");
     EXPECT_EQ(ConsoleScreen().Cell(1, 1).Attribute, MakeAttribute(15, 0));
     EXPECT_EQ(ConsoleScreen().Cell(1, pleaseRow).Attribute, MakeAttribute(15, 0));
     ExpectStartUpErrorTones();
@@ -404,11 +406,15 @@ TEST_F(DropFileTest, FindsTheFileInTheCaseTheBbsWroteIt) {
 }
 
 TEST_F(DropFileTest, AMissingFileIsReportedOnTheLocalScreenAndEndsTheProgram) {
+  NodeText = "1";
   NodeConfig.BbsType = "1";
   NodeConfig.DropFilePath = "C:\\RA\\dorinfo1.def";
-  EXPECT_EQ(RunUntilEnd(ReadDropFile), 0);
+  EXPECT_EQ(RunUntilEnd(ReadDropFile), NodeCannotStartCode);
   ExpectDropFileReport("Error #2 - C:\\RA\\dorinfo1.def invalid or missing.");
   EXPECT_EQ(Describe(CallerInfo), Describe(CallerInfoFields()));
+  EXPECT_EQ(ReadWholeFile("tolvex.log"),
+            "Node 1 could not start on 03-05-1994 at 14:05: the drop file C:\\RA\\dorinfo1.def "
+            "cannot be read\r\n");
   // The caller's line is not open: nothing went into the ANSI stream.
   EXPECT_EQ(SimConsoleBytes(), "");
 }
@@ -417,7 +423,7 @@ TEST_F(DropFileTest, ADirectoryInPlaceOfTheFileIsReportedAsMissing) {
   std::filesystem::create_directory(dir_.Path() / "chain.txt");
   NodeConfig.BbsType = "7";
   NodeConfig.DropFilePath = "chain.txt";
-  EXPECT_EQ(RunUntilEnd(ReadDropFile), 0);
+  EXPECT_EQ(RunUntilEnd(ReadDropFile), NodeCannotStartCode);
   ExpectDropFileReport("Error #2 - chain.txt invalid or missing.");
 }
 
@@ -426,7 +432,7 @@ TEST_F(DropFileTest, ALongPathGoesOnAtTheNextRowOfTheReport) {
   ASSERT_EQ(path.size(), 50u);
   NodeConfig.BbsType = "1";
   NodeConfig.DropFilePath = path;
-  EXPECT_EQ(RunUntilEnd(ReadDropFile), 0);
+  EXPECT_EQ(RunUntilEnd(ReadDropFile), NodeCannotStartCode);
   const std::string line = "Error #2 - " + path + " invalid or missing.";
   ExpectDropFileReport(line, 3);
   EXPECT_EQ(RowText(2), line.substr(80));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "door/caller_input.h"
+#include "door/door_values.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "game/game_state.h"
@@ -98,12 +99,21 @@ TEST_F(TimeLimitTest, NegativeTimeLeftCountsAsTimeUp) {
   EXPECT_EQ(MinutesLeftText, "-1");
 }
 
-TEST_F(TimeLimitTest, WithoutTheBoardTimeGoesNegativeOnTheStatusBarOnly) {
-  EXPECT_FALSE(CheckAt(14, 20).has_value());
+// Away from the board (the menu, the instructions, the high scores, a question) time is up
+// all the same: the caller is told and the visit ends.
+TEST_F(TimeLimitTest, WithoutTheBoardTimeUpEndsTheVisitToo) {
+  EXPECT_FALSE(CheckAt(14, 12).has_value());
+  EXPECT_EQ(SimConsoleBytes(), "");
+  auto end = CheckAt(14, 20);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, 0);
   EXPECT_EQ(MinutesLeftText, "-7");
   EXPECT_EQ(ConsoleScreen().RowText(25, 42, 44), "-7 ");
-  // Nothing reached the caller.
-  EXPECT_EQ(SimConsoleBytes(), "");
+  ScreenModel caller = SimCallerScreen();
+  EXPECT_EQ(caller.RowText(22, 60, 77), "Sorry. Time is up!");
+  EXPECT_EQ(caller.Cell(60, 22).Attribute, MakeAttribute(4, 7));
+  // The User Info box is not on the screen: no time is written into it.
+  EXPECT_EQ(caller.RowText(6, 73, 76), "    ");
 }
 
 TEST_F(TimeLimitTest, WarningsComeInOrderOnceEach) {
@@ -206,6 +216,58 @@ TEST_F(TimeLimitTest, StatusBarStartsAnOverlongNameAtTheLeftEdge) {
   CallerInfo.LastName = "VANDERSTRAATEN";
   ShowStatusBar();
   EXPECT_EQ(ConsoleScreen().RowText(25, 1, 11), "BARTHOLOMEW");
+}
+
+// A terminal that keeps 24 rows gets one row, 24, with the caller's name, the time remaining,
+// the baud rate and the chat key; the 25th row, which it never shows, is left blank.
+TEST_F(TimeLimitTest, OnATerminalOf24RowsTheBarTakesOneRow) {
+  SetSimConsoleRows(24);
+  CallerInfo.FirstName = "JOHN";
+  CallerInfo.LastName = "SMITH";
+  CheckAt(14, 5);
+  ShowStatusBar();
+  const ScreenModel& local = ConsoleScreen();
+  EXPECT_EQ(local.RowText(24, 1, 79),
+            std::string(" JOHN SMITH           │ Time Remaining: 8     │ Baud: Local │ "
+                        "[Alt-C] Chat     "_cp437));
+  EXPECT_EQ(local.Cell(2, 24).Attribute, YellowOnGrey);
+  EXPECT_EQ(local.Cell(23, 24).Attribute, BlackOnGrey);
+  EXPECT_EQ(local.Cell(25, 24).Attribute, WhiteOnGrey);
+  EXPECT_EQ(local.Cell(41, 24).Attribute, YellowOnGrey);
+  EXPECT_EQ(local.Cell(63, 24).Attribute, YellowOnGrey);
+  EXPECT_EQ(local.Cell(64, 24).Attribute, WhiteOnGrey);
+  EXPECT_EQ(local.RowText(25), std::string(80, ' '));
+  EXPECT_EQ(local.Cell(1, 25).Attribute, MakeAttribute(7, 0));
+
+  // The minutes change where this bar shows them.
+  CheckAt(14, 6);
+  EXPECT_EQ(local.RowText(24, 41, 42), "7 ");
+  // An open chat shows the key that closes it.
+  ChatOpen = true;
+  FitStatusBar();
+  EXPECT_EQ(local.RowText(24, 61, 79), std::string("│ [Alt-X] Exit Chat"_cp437));
+  EXPECT_EQ(SimConsoleBytes(), "");
+}
+
+// The sysop resizes the terminal: at the next pass of a key wait the bar fits the rows shown,
+// two rows at 25, one at 24; a long name is cut before the first bar line.
+TEST_F(TimeLimitTest, TheBarFollowsTheTerminalsRows) {
+  CallerInfo.FirstName = "BARTHOLOMEW-ALEXANDER";
+  CallerInfo.LastName = "VANDERSTRAATEN";
+  CheckAt(14, 5);
+  FitStatusBar();
+  EXPECT_EQ(ConsoleScreen().RowText(24), std::string(80, ' '));  // no bar drawn yet
+  ShowStatusBar();
+  EXPECT_EQ(ConsoleScreen().RowText(24, 4, 17), "Current Player");
+  SetSimConsoleRows(24);
+  CheckTimeLeft();
+  EXPECT_EQ(ConsoleScreen().RowText(24, 1, 23), std::string(" BARTHOLOMEW-ALEXANDE │"_cp437));
+  EXPECT_EQ(ConsoleScreen().RowText(25), std::string(80, ' '));
+  SetSimConsoleRows(25);
+  CheckTimeLeft();
+  EXPECT_EQ(ConsoleScreen().RowText(24, 4, 17), "Current Player");
+  EXPECT_EQ(ConsoleScreen().RowText(25, 48, 58), "Baud: Local");
+  EXPECT_EQ(SimConsoleBytes(), "");
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 namespace {
 
 const std::string Door = TOLVEX_BINARY;
+// The exit code of a node that cannot start, as the README names it.
+constexpr int NodeCannotStart = 3;
 
 class DoorInTerminal : public testing::Test {
  protected:
@@ -120,10 +124,12 @@ TEST_P(RefusedCommandLine, IsToldOnOneLineWithTwoBells) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RefusedCommandLine,
     testing::Values(
-        RefusalCase{{"0"}, InvalidNodeMessage, 0}, RefusalCase{{"abc"}, InvalidNodeMessage, 0},
-        RefusalCase{{"10"}, InvalidNodeMessage, 0}, RefusalCase{{"-1"}, InvalidNodeMessage, 0},
+        RefusalCase{{"0"}, InvalidNodeMessage, NodeCannotStart},
+        RefusalCase{{"abc"}, InvalidNodeMessage, NodeCannotStart},
+        RefusalCase{{"10"}, InvalidNodeMessage, NodeCannotStart},
+        RefusalCase{{"-1"}, InvalidNodeMessage, NodeCannotStart},
         // The node is told first: it is the first argument.
-        RefusalCase{{"0", "--bogus"}, InvalidNodeMessage, 0},
+        RefusalCase{{"0", "--bogus"}, InvalidNodeMessage, NodeCannotStart},
         RefusalCase{{"1", "--sockets", "5"}, "Unknown option on the command line: --sockets", 2},
         RefusalCase{{"1", "--drop"}, "Option --drop needs the drop file's path.", 2},
         RefusalCase{{"1", "--socket", "999"},
@@ -136,11 +142,11 @@ class MissingConfiguration : public DoorInTerminal,
 TEST_P(MissingConfiguration, EndsWithErrorOne) {
   const std::string node = GetParam();
   PtySession& door = Start({node});
-  std::string first = "Error #1...\"Tolvex" + node + ".cfg\" bad or missing! Please check";
+  std::string first = "Error #1...\"tolvex" + node + ".cfg\" bad or missing! Please check";
   std::string second =
-      "for Tolvex" + node + ".cfg in the current path and/or run \"Tolvset.exe\" first.";
+      "for tolvex" + node + ".cfg in the current path and/or run \"tolvset\" first.";
   EXPECT_TRUE(door.WaitForText(first)) << Shown().Dump();
-  ExpectEnd(0);
+  ExpectEnd(NodeCannotStart);
   int column = 0;
   int row = 0;
   ASSERT_TRUE(Shown().Find(first, &column, &row));
@@ -158,7 +164,53 @@ INSTANTIATE_TEST_SUITE_P(Nodes, MissingConfiguration, testing::Values("1", "3"))
 TEST_F(DoorInTerminal, MissingConfigurationOfNodeZeroOneIgnoresNodeOne) {
   WriteLocalCaller();
   PtySession& door = Start({"01"});
-  EXPECT_TRUE(door.WaitForText("Error #1...\"Tolvex01.cfg\" bad or missing!")) << Shown().Dump();
+  EXPECT_TRUE(door.WaitForText("Error #1...\"tolvex01.cfg\" bad or missing!")) << Shown().Dump();
+  ExpectEnd(NodeCannotStart);
+}
+
+// The sysop who created Tolvex1.cfg (or a BBS's set-up that writes TOLVEX1.CFG) gets the node
+// started: the configuration is found in any letter case, as the drop files are.
+TEST_F(DoorInTerminal, TheConfigurationIsFoundInAnyLetterCase) {
+  WriteLocalCaller();
+  std::filesystem::rename(directory_.Path() / "tolvex1.cfg", directory_.Path() / "Tolvex1.CFG");
+  PtySession& door = Start({"1"});
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  door.Send("qn");
+  ExpectEnd(0);
+}
+
+// A configuration that is there but cannot be read is no missing file: the file error with
+// its number, which is the exit code.
+TEST_F(DoorInTerminal, AConfigurationThatCannotBeReadEndsWithItsErrorNumber) {
+  std::filesystem::create_directory(directory_.Path() / "tolvex1.cfg");
+  PtySession& door = Start({"1"});
+  EXPECT_TRUE(door.WaitForText("File error 21 (Is a directory): tolvex1.cfg")) << Shown().Dump();
+  ExpectEnd(EISDIR);
+}
+
+// Time is up on the instructions page as on the board, with the door's own clock: the harness
+// moves the clock the door reads to eight seconds before a minute turns, the caller (allowed
+// three minutes, so one is left) reads the instructions, and a key pressed after the turn finds
+// the time up.
+TEST_F(DoorInTerminal, TimeIsUpOnTheInstructionsPageWithTheRealClock) {
+  WriteConfiguration("1", "1 dorinfo1.def");
+  directory_.WriteFile(
+      "dorinfo1.def", ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM0", "0 BAUD,N,8,1", "0",
+                                            "JANE", "DOE", "SPRINGFIELD", "1", "100", "3"}));
+  const std::int64_t startMs = TestClockMs();
+  const long long offset = 52 - static_cast<long long>(std::time(nullptr) % 60);
+  session_.emplace(DOOR_HARNESS_BINARY,
+                   std::vector<std::string>{"--clock-offset=" + std::to_string(offset), "1"},
+                   directory_.Path(), 25, 80);
+  PtySession& door = *session_;
+  ASSERT_TRUE(door.WaitForText("Time Remaining: 1 ")) << Shown().Dump() << door.ErrorOutput();
+  door.Send("i");
+  ASSERT_TRUE(door.WaitForText("Tolvex Instructions")) << Shown().Dump();
+  // The minute has turned on the door's clock when a key (one the page does not take) wakes it.
+  std::int64_t turnMs = startMs + 8500 - TestClockMs();
+  if (turnMs > 0) usleep(static_cast<useconds_t>(turnMs * 1000));
+  door.Send("x");
+  EXPECT_TRUE(door.WaitForText("Sorry. Time is up!")) << Shown().Dump();
   ExpectEnd(0);
 }
 
@@ -167,12 +219,12 @@ TEST_F(DoorInTerminal, MissingDropFileEndsWithErrorTwo) {
   PtySession& door = Start({"1"});
   EXPECT_TRUE(door.WaitForText("Error #2 - nowhere/dorinfo1.def invalid or missing. "))
       << Shown().Dump();
-  ExpectEnd(0);
+  ExpectEnd(NodeCannotStart);
   int column = 0;
   int row = 0;
   ASSERT_TRUE(Shown().Find("Error #2 - ", &column, &row));
   EXPECT_TRUE(ShownIn("Error #2 - ", column, row, MakeAttribute(15, 0)));
-  EXPECT_TRUE(Shown().ShowsAt(column, row + 1, "Please check path given in Tolvset.exe"));
+  EXPECT_TRUE(Shown().ShowsAt(column, row + 1, "Please check path given in tolvset"));
   EXPECT_EQ(Shown().Screen().BellCount(), 2);
 }
 
@@ -246,24 +298,38 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaiting,
 TEST_F(DoorInTerminal, AsksASmallerTerminalFor80By25AndGivesItsSizeBack) {
   PtySession& door = Start({"0"}, 24);
   EXPECT_TRUE(door.WaitForText("Invalid Node number")) << Shown().Dump();
-  ExpectEnd(0);
+  ExpectEnd(NodeCannotStart);
   const std::vector<std::string>& requests = Shown().WindowRequests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests.front(), "8;25;80");
   EXPECT_EQ(requests.back(), "8;24;80");
 }
 
-// A terminal that keeps its 24 rows (as a multiplexer does) gets what fits: the status bar's
-// second row is left out, not drawn over its first.
-TEST_F(DoorInTerminal, ATerminalThatKeeps24RowsShowsTheTopOfTheScreenUngarbled) {
+// A terminal that keeps its 24 rows (as tmux does) gets the board's 23 rows and a status bar of
+// one row that keeps what matters; resized to 25 rows it gets the two-row bar, and back at 24
+// the one row again.
+TEST_F(DoorInTerminal, ATerminalThatKeeps24RowsGetsAOneRowStatusBar) {
   WriteLocalCaller();
   PtySession& door = Start({"1"}, 24);
-  ASSERT_TRUE(door.WaitForText("Current Player")) << Shown().Dump() << door.ErrorOutput();
-  door.SendSignal(SIGTERM);
-  ExpectEnd(128 + SIGTERM);
-  EXPECT_TRUE(Shown().ShowsAt(4, 24, "Current Player")) << Shown().Dump();
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
+  auto oneRowBar = [](const TerminalReader& shown) {
+    return shown.ShowsAt(2, 24, "JANE DOE") && shown.ShowsAt(25, 24, "Time Remaining: ") &&
+           shown.ShowsAt(49, 24, "Baud: Local") && shown.ShowsAt(63, 24, "[Alt-C] Chat");
+  };
+  EXPECT_TRUE(door.WaitUntil(oneRowBar)) << Shown().Dump();
   EXPECT_TRUE(Shown().ShowsAt(4, 22, "(I)nstructions")) << Shown().Dump();
-  EXPECT_FALSE(Shown().Find("JANE DOE")) << Shown().Dump();
+  EXPECT_FALSE(Shown().Find("Current Player")) << Shown().Dump();
+
+  door.Resize(25, 80);
+  EXPECT_TRUE(door.WaitUntil([](const TerminalReader& shown) {
+    return shown.ShowsAt(4, 24, "Current Player") && shown.ShowsAt(7, 25, "JANE DOE");
+  })) << Shown().Dump();
+  door.Resize(24, 80);
+  EXPECT_TRUE(door.WaitUntil(oneRowBar)) << Shown().Dump();
+  // The caller's screen never changed: the board and its menu line are as they were.
+  EXPECT_TRUE(Shown().ShowsAt(4, 22, "(I)nstructions")) << Shown().Dump();
+  door.Send("qn");
+  ExpectEnd(0);
 }
 
 // A terminal that takes the size asked for gets the whole picture, status bar and all.
@@ -273,8 +339,9 @@ TEST_F(DoorInTerminal, ATerminalThatTakes80By25GetsTheWholePicture) {
   ASSERT_TRUE(
       door.WaitUntil([](const TerminalReader& shown) { return !shown.WindowRequests().empty(); }));
   door.Resize(25, 80);
-  ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump();
-  EXPECT_TRUE(Shown().ShowsAt(7, 25, "JANE DOE"));
+  ASSERT_TRUE(door.WaitUntil([](const TerminalReader& shown) {
+    return shown.ShowsAt(7, 25, "JANE DOE");
+  })) << Shown().Dump();
   EXPECT_TRUE(Shown().ShowsAt(4, 24, "Current Player"));
   EXPECT_TRUE(Shown().ShowsAt(17, 2, "Number Board"));
   door.Send("qn");
@@ -285,7 +352,7 @@ TEST_F(DoorInTerminal, ATerminalThatTakes80By25GetsTheWholePicture) {
 TEST_F(DoorInTerminal, AnAlready80By25TerminalIsNotAskedToResize) {
   PtySession& door = Start({"0"});
   EXPECT_TRUE(door.WaitForText("Invalid Node number")) << Shown().Dump();
-  ExpectEnd(0);
+  ExpectEnd(NodeCannotStart);
   EXPECT_TRUE(Shown().WindowRequests().empty());
 }
 
@@ -293,7 +360,7 @@ TEST_F(DoorInTerminal, WithoutATerminalTheDrawingStillGoesToStdout) {
   DetachedRun run = RunWithoutTerminal(Door, {"abc"}, directory_.Path());
   ASSERT_TRUE(run.End);
   EXPECT_TRUE(run.End->Exited);
-  EXPECT_EQ(run.End->Code, 0);
+  EXPECT_EQ(run.End->Code, NodeCannotStart);
   TerminalReader shown;
   shown.Feed(run.Output);
   EXPECT_TRUE(shown.ShowsAt(1, 1, "Invalid Node number given on command line.")) << shown.Dump();
@@ -459,7 +526,7 @@ TEST_F(DoorInTerminal, StoppedFromTheShellAndBroughtBackTheDoorGoesOn) {
   ASSERT_TRUE(shell.WaitForText("bash-")) << Shown().Dump() << shell.ErrorOutput();
   pid_t shellGroup = shell.ForegroundGroup();
   shell.Send(Door + " 1\r");
-  ASSERT_TRUE(shell.WaitForText("Current Player")) << Shown().Dump();
+  ASSERT_TRUE(shell.WaitForText("JANE DOE")) << Shown().Dump();
   pid_t door = shell.ForegroundGroup();
   ASSERT_NE(door, shellGroup);
   EXPECT_FALSE(Shown().LineWrap());
@@ -474,7 +541,7 @@ TEST_F(DoorInTerminal, StoppedFromTheShellAndBroughtBackTheDoorGoesOn) {
   shell.Terminal().MarkAllCells('#');
   shell.Send("fg\r");
   ASSERT_TRUE(shell.WaitUntil([](const TerminalReader& shown) {
-    return !shown.Find("#") && shown.ShowsAt(4, 24, "Current Player");
+    return !shown.Find("#") && shown.ShowsAt(2, 24, "JANE DOE");
   })) << Shown().Dump();
   EXPECT_FALSE(Shown().LineWrap());
   EXPECT_EQ(Shown().WindowRequests().back(), "8;25;80");

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +130,50 @@ TEST_F(HostedDoor, ACookedPtyOnStandardIoGetsTheGameAsOverTheComPort) {
   ASSERT_TRUE(caller_->WaitForText(HighScoreQuestion)) << caller_->Dump();
   caller_->Send("n");
   ExpectEndsWithZero();
+}
+
+// A node that cannot start tells the caller on the host's line why the door went, logs the
+// node and the cause, and gives the host an exit code that is no success: a node number past
+// 9 (as a host that numbers its nodes without a cap gives), no configuration for the node, and
+// a line 3 without a known type; and one whose configuration cannot be read.
+TEST_F(HostedDoor, ANodeThatCannotStartTellsTheCallerLogsAndFails) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string LogCause;
+    int Code;
+  };
+  const Case cases[] = {
+      {"node 12", {"12", "--stdio"}, "Node 12 could not start on ", 3},
+      {"no configuration", {"2", "--stdio"}, ": no tolvex2.cfg in the door's directory", 3},
+      {"no type", {"3", "--stdio"}, ": line 3 of tolvex3.cfg names no BBS type 1 to 8", 3},
+      // A configuration that cannot be read: the file error's number is the exit code.
+      {"unreadable configuration", {"4", "--stdio"}, ": File error 21 (Is a directory)", EISDIR},
+  };
+  node_.WriteFile("tolvex3.cfg",
+                  ScratchDir::DosLines({"COM1", "NO", "door32.sys", "DaDave.ans", "DaDave.asc"}));
+  std::filesystem::create_directory(node_.Path() / "tolvex4.cfg");
+  for (const Case& c : cases) {
+    StartOnCookedPty(c.Arguments);
+    EXPECT_TRUE(
+        caller_->WaitForText("Sorry, the game cannot start on this node; please tell "
+                             "the sysop."))
+        << c.Name << "\n"
+        << caller_->Dump();
+    std::optional<ProgramEnd> end = WaitForProcess(pid_);
+    pid_ = -1;
+    ASSERT_TRUE(end) << c.Name;
+    EXPECT_TRUE(end->Exited) << c.Name;
+    EXPECT_EQ(end->Code, c.Code) << c.Name;
+    std::optional<std::string> log = ReadWholeFile((node_.Path() / "tolvex.log").string());
+    ASSERT_TRUE(log) << c.Name;
+    EXPECT_NE(log->find(c.LogCause), std::string::npos) << c.Name << "\n" << *log;
+    caller_.reset();
+    close(slave_);
+    slave_ = -1;
+  }
+  // No record was stored for any of them.
+  EXPECT_FALSE(std::filesystem::exists(node_.Path() / "tolvex.dat"));
 }
 
 // Each key wakes the waiting door, however its arrival falls between the door's own writes: a

@@ -199,8 +199,10 @@ TEST_F(RemoteCaller, TheSysopChatsWithTheCallerFromTheConsole) {
   line_->Send("?");
   ASSERT_TRUE(line_->WaitUntil(
       [](const ScreenModel& screen) { return !ScreenShows(screen, " Chat Window "); }));
-  ASSERT_TRUE(line_->WaitForText(" Choose 20 numbers "));
   EXPECT_TRUE(console_->WaitForTextGone("hellohi")) << console_->Terminal().Dump();
+  // The menu is given back as it was, with nothing of a game's panel over it.
+  EXPECT_TRUE(ScreenShows(line_->Screen(), MenuLine));
+  EXPECT_FALSE(ScreenShows(line_->Screen(), "Choose 20 numbers"));
   // The door is at its menu again and takes the caller's keys.
   line_->Send("q");
   ASSERT_TRUE(line_->WaitForText("Would you like to see the High Scores? [Y/N]"));

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -67,12 +68,14 @@ const BbsCase BbsCases[] = {
      NumberedLines(20, {{1, "COM0:"}, {2, "0"}, {10, "JANE DOE"}, {19, "60"}, {20, "GR"}})},
     {"7", "chain.txt",
      NumberedLines(20, {{2, "JANE DOE"}, {14, "1"}, {15, "0"}, {16, "3600"}, {20, "0"}})},
+    {"8", "door32.sys",
+     NumberedLines(11, {{1, "0"}, {2, "0"}, {3, "0"}, {6, "JANE DOE"}, {9, "60"}, {10, "1"}})},
 };
 
 class SetUpProgram : public testing::Test {
  protected:
-  PtySession& Start() {
-    session_.emplace(Tolvset, std::vector<std::string>{}, directory_.Path());
+  PtySession& Start(int rows = 25) {
+    session_.emplace(Tolvset, std::vector<std::string>{}, directory_.Path(), rows);
     return *session_;
   }
 
@@ -128,8 +131,8 @@ TEST_F(SetUpProgram, TheSysopAnswersTheFormInATerminal) {
   form.Send("\r");
   Expect("  ANSI Bulletin:  ");
   form.Send("\r\r");
-  Expect("Tolvex2.cfg Written Successfully");
-  EXPECT_TRUE(ShowsTextIn(Shown().Screen(), 25, 16, "Tolvex2.cfg Written Successfully",
+  Expect("tolvex2.cfg Written Successfully");
+  EXPECT_TRUE(ShowsTextIn(Shown().Screen(), 25, 16, "tolvex2.cfg Written Successfully",
                           MakeAttribute(1, 7)));
   Expect("Thanks for Playing Tolvex");
   ExpectEnd(0);
@@ -146,6 +149,48 @@ TEST_F(SetUpProgram, CtrlCInTheTerminalEndsItWithoutAFile) {
   Expect("Tolvset ended before the last answer: nothing was written.");
   ExpectEnd(1);
   EXPECT_FALSE(std::filesystem::exists(directory_.Path() / "tolvex2.cfg"));
+}
+
+// A terminal that keeps its 24 rows (as tmux does) shows every closing line of the program: the
+// screen's 25th row is one it never shows.
+TEST_F(SetUpProgram, OnATerminalThatKeeps24RowsTheClosingLinesAreSeen) {
+  PtySession& form = Start(24);
+  Expect("Select your BBS userfile type from the list below: ");
+  form.Send("1\r2\r/bbs/node1\r2\r\r\r\r");
+  Expect("Thanks for Playing Tolvex");
+  ExpectEnd(0);
+  // Handed back, the terminal scrolled one row for the shell, below the closing line.
+  EXPECT_TRUE(Shown().ShowsAt(1, 23, "Thanks for Playing Tolvex")) << Shown().Dump();
+  EXPECT_EQ(Shown().Screen().CursorRow(), 24);
+
+  Start(24);
+  Expect("Select your BBS userfile type from the list below: ");
+  session_->Send("1\x03");
+  Expect("Tolvset ended before the last answer: nothing was written.");
+  ExpectEnd(1);
+
+  const std::filesystem::path node = directory_.Path() / "node";
+  std::filesystem::create_directory(node);
+  session_.emplace(Tolvset, std::vector<std::string>{}, node, 24);
+  Expect("Select your BBS userfile type from the list below: ");
+  session_->Send("1\r2\rC:\\RA\r2\r\r\r");
+  ASSERT_TRUE(session_->WaitUntil([](const TerminalReader& shown) {
+    return shown.Screen().CursorColumn() == 30 && shown.Screen().CursorRow() == 16;
+  })) << Shown().Dump();
+  std::filesystem::remove_all(node);
+  session_->Send("\r");
+  Expect("File error 2 (No such file or directory): tolvex2.cfg");
+  ExpectEnd(ENOENT);
+}
+
+TEST_F(SetUpProgram, AScriptWithAByteOrderMarkWritesTypeEight) {
+  DetachedRun run =
+      RunWithScript(Tolvset, {}, directory_.Path(),
+                    "\xEF\xBB\xBF" + Lines({"8", "3", "/bbs/node3", "1", "", "", ""}, "\r\n"));
+  ASSERT_TRUE(run.End);
+  EXPECT_EQ(run.End->Code, 0) << run.Output;
+  EXPECT_EQ(File("tolvex3.cfg"),
+            DosFile({"COM1", "NO", "8 /bbs/node3\\door32.sys", "DaDave.ans", "DaDave.asc"}));
 }
 
 TEST_F(SetUpProgram, ADirectoryThatCannotBeWrittenEndsWithTheErrorNumber) {
@@ -165,6 +210,40 @@ TEST_F(SetUpProgram, ADirectoryThatCannotBeWrittenEndsWithTheErrorNumber) {
   ExpectEnd(ENOENT);
 }
 
+// A node's configuration written again keeps the mode the sysop gave it, also under a
+// restrictive umask (as root's often is), so the BBS's user can still read it; one that the
+// sysop made read-only is not replaced, and the screen says so.
+TEST_F(SetUpProgram, ARewrittenConfigurationKeepsItsModeAndAReadOnlyOneIsRefused) {
+  struct Case {
+    mode_t Mode;
+    int Code;
+  };
+  const Case cases[] = {{0644, 0}, {0444, EACCES}, {0604, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    const std::filesystem::path config = directory_.Path() / "tolvex2.cfg";
+    std::filesystem::remove(config);
+    directory_.WriteFile("tolvex2.cfg", "old\r\n");
+    ASSERT_EQ(chmod(config.c_str(), c.Mode), 0);
+    mode_t before = umask(077);
+    PtySession& form = Start();
+    umask(before);
+    Expect("Select your BBS userfile type from the list below: ");
+    form.Send("1\r2\rC:\\RA\r2\r\r\r\r");
+    if (c.Code == 0) {
+      Expect("tolvex2.cfg Written Successfully");
+    } else {
+      Expect("File error 13 (Permission denied): tolvex2.cfg");
+    }
+    ExpectEnd(c.Code);
+    struct stat status {};
+    ASSERT_EQ(stat(config.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.Mode);
+    EXPECT_EQ(File("tolvex2.cfg") == "old\r\n", c.Code != 0);
+    session_.reset();
+  }
+}
+
 TEST_F(SetUpProgram, AScriptFromAPipeGetsAPlainTranscript) {
   DetachedRun run = RunWithScript(
       Tolvset, {}, directory_.Path(),
@@ -180,7 +259,7 @@ TEST_F(SetUpProgram, AScriptFromAPipeGetsAPlainTranscript) {
             "If you lock your ComPort enter locked rate here: \n"
             "ANSI Bulletin:  /bbs/b/tolvex.ans\n"
             "ASCII Bulletin: /bbs/b/tolvex.asc\n"
-            "Tolvex2.cfg Written Successfully\n");
+            "tolvex2.cfg Written Successfully\n");
   EXPECT_EQ(File("tolvex2.cfg"), DosFile({"COM2", "NO", "1 /bbs/node1\\dorinfo1.def",
                                           "/bbs/b/tolvex.ans", "/bbs/b/tolvex.asc"}));
 }
@@ -194,6 +273,39 @@ TEST_F(SetUpProgram, AScriptThatEndsEarlyWritesNothingAndFails) {
   EXPECT_TRUE(run.Output.ends_with("Tolvset ended before the last answer: nothing was written.\n"))
       << run.Output;
   EXPECT_TRUE(std::filesystem::is_empty(directory_.Path()));
+}
+
+// Linux paths are long: a drop-file directory and two bulletin paths of well over 50 characters
+// each, one with a letter beyond ASCII, go through tolvset into the file, and a visit finds the
+// drop file and writes both bulletins where they were named.
+TEST_F(SetUpProgram, LongPathsAreKeptWholeFromTolvsetToTheVisit) {
+  const std::string base = directory_.Path().string();
+  const std::string folder = "/srv/bbs/nodes/node-one/drop-files-written-by-the-board-software";
+  const std::string ansi = base + "/srv/bbs/text/bulletins/high-scores-of-the-month-in-colour.ans";
+  const std::string ascii = base + "/srv/bbs/text/bulletins/r\xC3\xA9sultats-du-mois-en-texte.asc";
+  ASSERT_GT((base + folder).size(), 62u);
+  ASSERT_GT(ansi.size(), 62u);
+  std::filesystem::create_directories(base + "/srv/bbs/text/bulletins");
+  directory_.WriteFile(folder.substr(1) + "/dorinfo1.def", BbsCases[0].Content);
+  DetachedRun run = RunWithScript(Tolvset, {}, directory_.Path(),
+                                  Lines({"1", "1", base + folder, "1", "", ansi, ascii}, "\n"));
+  ASSERT_TRUE(run.End);
+  ASSERT_EQ(run.End->Code, 0) << run.Output;
+  EXPECT_EQ(File("tolvex1.cfg"),
+            DosFile({"COM1", "NO", "1 " + base + folder + "\\dorinfo1.def", ansi, ascii}));
+
+  PtySession door(Door, {"1"}, directory_.Path());
+  ASSERT_TRUE(door.WaitForText("JANE DOE")) << door.Terminal().Dump() << door.ErrorOutput();
+  door.Send("qn");
+  std::optional<ProgramEnd> end = door.WaitForEnd();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->Code, 0) << door.Terminal().Dump();
+  EXPECT_TRUE(std::filesystem::exists(ansi)) << ansi;
+  EXPECT_TRUE(std::filesystem::exists(ascii)) << ascii;
+  // Nothing went to a path cut short.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base + "/srv/bbs/text/bulletins"),
+                          std::filesystem::directory_iterator()),
+            2);
 }
 
 // Each run takes its own seven lines and leaves the rest of the input to the next one.

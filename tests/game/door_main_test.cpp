@@ -11,12 +11,14 @@
 
 #include "comm/com_port.h"
 #include "comm/node_config.h"
+#include "comm/node_refusal.h"
 #include "door/caller_input.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
+#include "game/user_info.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "records/farewell.h"
@@ -108,7 +110,7 @@ TEST_F(DoorMainTest, NodeOutsideOneToNineIsRefusedOnTheLocalScreen) {
     StartSimulation();
     auto end = RunWith({node});
     ASSERT_TRUE(end.has_value()) << node;
-    EXPECT_EQ(*end, 0);
+    EXPECT_EQ(*end, NodeCannotStartCode);
     const ScreenModel& local = ConsoleScreen();
     EXPECT_EQ(local.RowText(1, 1, 75), InvalidNodeMessage) << node;
     EXPECT_EQ(local.Cell(1, 1).Attribute, MakeAttribute(15, 0));
@@ -118,6 +120,13 @@ TEST_F(DoorMainTest, NodeOutsideOneToNineIsRefusedOnTheLocalScreen) {
     EXPECT_EQ(NodeConfig.BbsType, "");
     EXPECT_EQ(SimConsoleBytes(), "\a\a");
   }
+  // The BBS's sysop finds each refusal in the log, with the node it was started for.
+  std::optional<std::string> log = ReadWholeFile("tolvex.log");
+  ASSERT_TRUE(log);
+  EXPECT_NE(log->find("Node 10 could not start on 03-05-1994 at 14:05: node 10 is not one of the "
+                      "nodes 1 to 9\r\n"),
+            std::string::npos)
+      << *log;
 }
 
 TEST_F(DoorMainTest, AMistakeInTheOptionsIsRefusedWithExitCodeTwo) {
@@ -145,7 +154,7 @@ TEST_F(DoorMainTest, AMistakeInTheOptionsIsRefusedWithExitCodeTwo) {
 
 TEST_F(DoorMainTest, ABadNodeNumberIsToldBeforeABadOption) {
   WriteNode("1");
-  EXPECT_EQ(RunWith({"0", "--bogus"}), 0);
+  EXPECT_EQ(RunWith({"0", "--bogus"}), NodeCannotStartCode);
   EXPECT_EQ(ConsoleScreen().RowText(1, 1, 75), InvalidNodeMessage);
 }
 
@@ -164,7 +173,7 @@ TEST_F(DoorMainTest, TheDropOptionNamesTheDropFileAtFullLength) {
   EXPECT_TRUE(LocalMode);
 
   StartSimulation();
-  EXPECT_EQ(RunWith({"1", "--drop", path + ".gone"}), 0);
+  EXPECT_EQ(RunWith({"1", "--drop", path + ".gone"}), NodeCannotStartCode);
   EXPECT_NE(ConsoleScreen().RowText(1).find("Error #2 - " + path.substr(0, 60)), std::string::npos);
 }
 
@@ -194,8 +203,8 @@ TEST_F(DoorMainTest, NodeZeroOneLooksForItsOwnFileName) {
   WriteNode("1");
   auto end = RunWith({"01"});
   ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, 0);
-  EXPECT_NE(ConsoleScreen().RowText(1).find("\"Tolvex01.cfg\""), std::string::npos)
+  EXPECT_EQ(*end, NodeCannotStartCode);
+  EXPECT_NE(ConsoleScreen().RowText(1).find("\"tolvex01.cfg\""), std::string::npos)
       << ConsoleScreen().RowText(1);
 }
 
@@ -430,10 +439,41 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"8", "7", "6", "5", "4", "3", "2", "1", "0"},
                                   3,
                                   true},
-                    MidnightVisit{"TwoMinutesFrom2359", 23, 59, "2", {"0", "-1"}, 0, false}),
+                    MidnightVisit{"ThreeMinutesFrom2359", 23, 59, "3", {"1", "0"}, 0, false}),
     [](const testing::TestParamInfo<MidnightVisit>& param) {
       return std::string(param.param.Name);
     });
+
+// A caller whose time is up wherever they are is told so and the visit ends: at the menu (two
+// minutes allowed leave none), at the instructions, and no game starts after the minute turned.
+TEST_F(DoorMainTest, TimeIsUpAtTheMenuAndTheInstructionsToo) {
+  struct Case {
+    const char* Name;
+    const char* MinutesAllowed;
+    std::function<void()> Keys;
+    int EndMinute;  // minute of the day of the end
+  };
+  const Case cases[] = {
+      {"none left at the start", "2", [] {}, 14 * 60 + 5},
+      {"at the menu", "5", [] {}, 14 * 60 + 8},
+      {"at the instructions", "5", [] { TypeKeys("i"); }, 14 * 60 + 8},
+      {"pressing S as the minute turns", "5", [] { TypeKeysAfter(3 * 60000, "s"); }, 14 * 60 + 8},
+  };
+  for (const Case& c : cases) {
+    StartSimulation(1994, 3, 5, 14, 5, 0);
+    WriteNode("1", "1", c.MinutesAllowed);
+    c.Keys();
+    auto end = RunWith({"1"});
+    ASSERT_TRUE(end.has_value()) << c.Name;
+    EXPECT_EQ(*end, 0) << c.Name;
+    EXPECT_EQ(SimCallerScreen().RowText(22, 60, 77), "Sorry. Time is up!") << c.Name;
+    TimeOfDay now = ReadTimeOfDay();
+    EXPECT_EQ(now.Hour * 60 + now.Minute, c.EndMinute) << c.Name;
+    // No game was started: the User Info box never showed the time.
+    EXPECT_TRUE(TimeLeftShown().empty()) << c.Name;
+    EXPECT_FALSE(BoardShown) << c.Name;
+  }
+}
 
 // A clock set back (summer time ends at 3:00, so 2:59 is followed by 2:00 again) is no new day:
 // the caller gains the hour instead of losing the call.

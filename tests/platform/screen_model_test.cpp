@@ -226,6 +226,36 @@ TEST(ScreenModelTest, ScrollsAtRow25WithNewLinesInTheCurrentAttribute) {
   EXPECT_EQ(screen.CursorRow(), 25);
 }
 
+// A terminal of 24 rows, as the tests read one: the cursor stays within them, the 24th row
+// scrolls, and an erase to the end stops there.
+TEST(ScreenModelTest, AScreenOf24RowsScrollsAtItsLastRow) {
+  ScreenModel screen(24);
+  EXPECT_EQ(screen.Rows(), 24);
+  screen.Feed("top\r\nsecond\x1b[30;1Hlast");
+  EXPECT_EQ(screen.CursorRow(), 24);
+  screen.Feed("\x1b[44m\n");
+  EXPECT_EQ(screen.RowText(1, 1, 7), "second ");
+  EXPECT_EQ(screen.RowText(23, 1, 4), "last");
+  EXPECT_EQ(screen.Cell(1, 24).Attribute, MakeAttribute(7, 1));
+  EXPECT_EQ(screen.CursorRow(), 24);
+  EXPECT_EQ(screen.RowText(25), "");
+  screen.Feed("\x1b[5B\x1b[0m\x1b[1;1H\x1b[J");
+  EXPECT_EQ(screen.RowText(24), std::string(80, ' '));
+  EXPECT_EQ(screen.Cell(1, 24).Attribute, LightGreyOnBlack);
+}
+
+TEST(ScreenModelTest, AResizedScreenKeepsTheRowsItKeeps) {
+  ScreenModel screen(24);
+  screen.Feed("\x1b[24;1Hbottom");
+  screen.SetRows(25);
+  screen.Feed("\x1b[25;1Hnew");
+  EXPECT_EQ(screen.RowText(24, 1, 6), "bottom");
+  EXPECT_EQ(screen.RowText(25, 1, 3), "new");
+  screen.SetRows(24);
+  EXPECT_EQ(screen.CursorRow(), 24);
+  EXPECT_EQ(screen.RowText(24, 1, 6), "bottom");
+}
+
 TEST(ScreenModelTest, TheLastCellScrollsTheScreen) {
   ScreenModel screen = Fed("top\r\nsecond\x1b[25;80HZ");
   EXPECT_EQ(screen.RowText(1, 1, 7), "second ");

@@ -80,7 +80,8 @@ std::optional<ProgramEnd> WaitForProcess(pid_t pid, int timeoutMs) {
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments,
                        const std::filesystem::path& directory, int rows, int columns,
-                       std::string_view typedAhead) {
+                       std::string_view typedAhead)
+    : terminal_(rows) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -174,6 +175,7 @@ void PtySession::Resize(int rows, int columns) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   ioctl(master_, TIOCSWINSZ, &size);
+  terminal_.Resize(rows);
 }
 
 std::optional<ProgramEnd> PtySession::WaitForEnd(int timeoutMs) {

@@ -65,6 +65,13 @@ ssize_t FileWrite(int descriptor, const void* buffer, size_t size) {
   if (!Watched.count(descriptor)) return write(descriptor, buffer, size);
   return FaultyWrite(size, [&](size_t n) { return write(descriptor, buffer, n); });
 }
+int FileOpenThatFails(const char* path, int flags, mode_t mode) {
+  if (std::string(path).find(Fault.PathPart) != std::string::npos && Strikes()) {
+    errno = Fault.Error;
+    return -1;
+  }
+  return open(path, flags, mode);
+}
 int FileClose(int descriptor) {
   Watched.erase(descriptor);
   return close(descriptor);
@@ -88,6 +95,9 @@ void InjectSeamFault(const SeamFault& fault) {
       FileSystem.Open = FileOpen;
       FileSystem.Write = FileWrite;
       FileSystem.Close = FileClose;
+      break;
+    case SeamTarget::FileOpen:
+      FileSystem.Open = FileOpenThatFails;
       break;
   }
 }
@@ -118,16 +128,22 @@ bool ParseSeamFault(const std::string& text, SeamFault& fault) {
   } else if (fields[0].rfind("file:", 0) == 0) {
     fault.Target = SeamTarget::FileWrite;
     fault.PathPart = fields[0].substr(5);
+  } else if (fields[0].rfind("file-open:", 0) == 0) {
+    fault.Target = SeamTarget::FileOpen;
+    fault.PathPart = fields[0].substr(10);
   } else {
     return false;
   }
   fault.Nth = std::atoi(fields[1].c_str());
   const std::pair<const char*, int> errors[] = {
-      {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EINTR", EINTR}, {"EPIPE", EPIPE}, {"short", 0}};
+      {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EINTR", EINTR}, {"EPIPE", EPIPE},
+      {"EMFILE", EMFILE}, {"EACCES", EACCES}, {"short", 0}};
   auto kind = std::find_if(std::begin(errors), std::end(errors),
                            [&](const auto& e) { return fields[2] == e.first; });
   if (kind == std::end(errors) || fault.Nth < 1) return false;
   fault.Error = kind->second;
+  // An open cannot fail half-way.
+  if (fault.Target == SeamTarget::FileOpen && fault.Error == 0) return false;
   fault.Repeats = fields.size() == 4 && fields[3] == "every";
   return fields.size() == 3 || fault.Repeats;
 }

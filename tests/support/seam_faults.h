@@ -1,5 +1,6 @@
 // Faults injected through the platform seam: the Nth write (or read) that the line backends or
-// the file operations make fails with an error number, or writes only part of its bytes, by
+// the file operations make fails with an error number, or writes only part of its bytes, or
+// the Nth open of a file fails (no descriptor left, no permission), by
 // replacing entries of the system-call tables (platform/line_calls.h, platform/files.h).
 #pragma once
 
@@ -9,6 +10,7 @@ enum class SeamTarget {
   LineWrite,  // write and send of the line backends
   LineRead,   // read and recv of the line backends
   FileWrite,  // write of the file operations, to a file whose path holds PathPart
+  FileOpen,   // open of the file operations, of a path that holds PathPart
 };
 
 struct SeamFault {
@@ -16,7 +18,7 @@ struct SeamFault {
   int Nth = 1;           // the call that fails first, counted from 1
   int Error = 0;         // its error number; 0: a short write (half the bytes, at least one)
   bool Repeats = false;  // every call from the Nth on fails the same way, not only the Nth
-  std::string PathPart;  // FileWrite: only files whose path contains this count
+  std::string PathPart;  // FileWrite, FileOpen: only files whose path contains this count
 };
 
 // Installs the fault; the calls are counted from now on.
@@ -27,6 +29,6 @@ void ClearSeamFaults();
 int SeamFaultsStruck();
 
 // A fault written as the end-to-end harness takes it: TARGET,N,KIND[,every], where TARGET is
-// line, line-read or file:PATHPART and KIND an error name (EIO, ENOSPC, EINTR, EPIPE) or
-// "short". False when the text is not one.
+// line, line-read, file:PATHPART or file-open:PATHPART and KIND an error name (EIO, ENOSPC,
+// EINTR, EPIPE, EMFILE, EACCES) or "short". False when the text is not one.
 bool ParseSeamFault(const std::string& text, SeamFault& fault);

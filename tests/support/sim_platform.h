@@ -22,6 +22,9 @@ struct SimTone {
 void StartSimulation(int year = 1994, int month = 3, int day = 5, int hour = 14, int minute = 5,
                      int second = 0);
 
+// The sysop's terminal keeps this many rows (25 at the start), as a resized window does.
+void SetSimConsoleRows(int rows);
+
 // Moves the clock; the next reads see the new moment.
 void SetSimTime(int hour, int minute, int second = 0);
 void AdvanceSimClock(std::int64_t milliseconds);

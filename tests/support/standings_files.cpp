@@ -8,7 +8,9 @@
 
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
+#include "game/game_state.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -77,4 +79,9 @@ void SetCaller(const std::string& firstName, const std::string& lastName) {
   CallerInfo.SpeedText = "0 BA";
   CallerInfo.TimeAllowedText = "60";
   CallerInfo.AnsiFlag = "1";
+  // The hour allowed counts from now, as the start-up counts it: time up ends a visit on any
+  // screen, and a caller whose limit was never set would have none left.
+  TimeOfDay now = ReadTimeOfDay();
+  StartMinute = static_cast<std::int16_t>(now.Hour * 60 + now.Minute);
+  EndMinute = static_cast<std::int16_t>(StartMinute + 60);
 }

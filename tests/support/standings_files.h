@@ -24,5 +24,6 @@ std::vector<RecordFields> ReadPlayerFileFields();
 std::vector<std::string> StandingNames();
 std::vector<std::string> StandingScores();
 
-// The caller of the visit as the drop file names them, at the local console, output ready.
+// The caller of the visit as the drop file names them, at the local console, output ready, with
+// an hour from now to play.
 void SetCaller(const std::string& firstName, const std::string& lastName);

@@ -77,7 +77,7 @@ void TerminalReader::TrackSequences(unsigned char byte) {
 }
 
 void TerminalReader::MarkAllCells(char marker) {
-  for (int row = 1; row <= ScreenRows; ++row) {
+  for (int row = 1; row <= screen_.Rows(); ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
       screen_.PutAt(column, row, screen_.Cell(column, row).Attribute, std::string_view(&marker, 1));
     }
@@ -89,7 +89,7 @@ bool TerminalReader::ShowsAt(int column, int row, std::string_view cp437Text) co
 }
 
 bool TerminalReader::Find(std::string_view cp437Text, int* column, int* row) const {
-  for (int r = 1; r <= ScreenRows; ++r) {
+  for (int r = 1; r <= screen_.Rows(); ++r) {
     std::size_t at = screen_.RowText(r).find(cp437Text);
     if (at != std::string::npos) {
       if (column != nullptr) *column = static_cast<int>(at) + 1;
@@ -102,6 +102,6 @@ bool TerminalReader::Find(std::string_view cp437Text, int* column, int* row) con
 
 std::string TerminalReader::Dump() const {
   std::string text;
-  for (int r = 1; r <= ScreenRows; ++r) text += Cp437TextToUtf8(screen_.RowText(r)) + "\n";
+  for (int r = 1; r <= screen_.Rows(); ++r) text += Cp437TextToUtf8(screen_.RowText(r)) + "\n";
   return text;
 }

@@ -1,6 +1,6 @@
 // The sysop's terminal as the tests read it: the bytes the terminal backend sends (cursor
-// moves, explicit colours, UTF-8) turned back into code page 437 cells on a screen model, with
-// the window requests and colour sequences among them noted.
+// moves, explicit colours, UTF-8) turned back into code page 437 cells on a screen model of the
+// terminal's rows, with the window requests and colour sequences among them noted.
 #pragma once
 
 #include <string>
@@ -11,6 +11,11 @@
 
 class TerminalReader {
  public:
+  // A terminal of the rows given (80 columns each), as a pty of that size shows it.
+  explicit TerminalReader(int rows = ScreenRows) : screen_(rows) {}
+  // The terminal's window resized: the rows kept keep what they show.
+  void Resize(int rows) { screen_.SetRows(rows); }
+
   // Takes bytes as the terminal would; a character or sequence may be split across calls.
   void Feed(std::string_view bytes);
 
