@@ -109,6 +109,31 @@ TEST_F(RemoteCaller, AHangUpEndsTheDoorWithExitCodeZero) {
   ExpectCarrierLossLogged();
 }
 
+// A drop file whose name clears the screen: the caller's board and the sysop's console, status
+// bar included, show it harmless, and so does the log that the sysop reads after the hang-up.
+TEST_F(RemoteCaller, ANameThatClearsTheScreenIsShownHarmlesslyEverywhere) {
+  directory_.WriteFile(
+      "dorinfo1.def",
+      ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0",
+                            "\x1b[2JJANE", "DOE", "SPRINGFIELD", "1", "100", "60"}));
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  // The status bar names the caller at once, the User Info box once a game starts.
+  ASSERT_TRUE(console_->WaitForText("?[2JJANE DOE")) << console_->Terminal().Dump();
+  line_->Send("s");
+  ASSERT_TRUE(line_->WaitForText("?[2JJANE DOE"));
+  EXPECT_EQ(line_->Screen().RowText(2, 17, 28), "Number Board");
+  ASSERT_TRUE(console_->WaitUntil([](const TerminalReader& terminal) {
+    return terminal.ShowsAt(4, 24, "Current Player") &&
+           terminal.Screen().RowText(5).find("?[2JJANE DOE") != std::string::npos;
+  })) << console_->Terminal().Dump();
+  EXPECT_EQ(console_->Terminal().Screen().RowText(2, 17, 28), "Number Board");
+  line_->HangUp();
+  ExpectDoorEndsWell(false);
+  std::string log = ReadWholeFile((directory_.Path() / "tolvex.log").string()).value_or("");
+  EXPECT_NE(log.find("\r\n           by ?[2JJANE DOE\r\n"), std::string::npos) << log;
+}
+
 // Two nodes configured on one port: the second door's sysop learns who holds it, and that door
 // ends as with a port that cannot be opened, drawing nothing on the first caller's screen and
 // taking none of the first caller's keys.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string_view>
 
 struct HostileName {
@@ -31,3 +32,8 @@ inline constexpr std::array<HostileName, 8> HostileNames = {{
     // Letters of code page 437, and a no-break space in UTF-8, stay.
     {"\x82VE \x8e\xc2\xa0", "\x82VE \x8e\xc2\xa0"},
 }};
+
+// A test's name for the case: what is shown.
+inline void PrintTo(const HostileName& name, std::ostream* out) {
+  *out << '"' << name.Shown << '"';
+}
