@@ -236,7 +236,8 @@ TEST_F(RemoteCaller, TheSysopChatsWithTheCallerFromTheConsole) {
 }
 
 // A sysop without an Alt key types ESC and then the letter, not as fast as a terminal sends a
-// key's sequence: ESC c still opens the chat, and ESC x closes it.
+// key's sequence: ESC c still opens the chat, and ESC x closes it. An ESC alone is no key of
+// the chat's.
 TEST_F(RemoteCaller, TheSysopTypesEscThenALetterAtAPersonsPace) {
   StartDoor();
   ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
@@ -245,6 +246,18 @@ TEST_F(RemoteCaller, TheSysopTypesEscThenALetterAtAPersonsPace) {
   usleep(PersonsPauseMs * 1000);
   console_->Send("c");
   ASSERT_TRUE(line_->WaitForText(" Chat Window ")) << console_->Terminal().Dump();
+  // An ESC that no letter follows, and a Tab, show nothing on either screen: the next key
+  // lands at the window's first cell on both.
+  console_->Send("\x1b");
+  usleep(3 * PersonsPauseMs * 1000);
+  console_->Send("\tk");
+  ASSERT_TRUE(line_->WaitUntil([](const ScreenModel& screen) {
+    return screen.Cell(59, 13).Character == 'k';
+  })) << line_->Received();
+  ASSERT_TRUE(console_->WaitUntil([](const TerminalReader& terminal) {
+    return terminal.Screen().Cell(59, 13).Character == 'k';
+  })) << console_->Terminal().Dump();
+  EXPECT_EQ(line_->Screen().CursorColumn(), 60);
   console_->Send("\x1b");
   usleep(PersonsPauseMs * 1000);
   console_->Send("x");
