@@ -4,6 +4,7 @@
 #include "platform/machine.h"
 
 #include <array>
+#include <bit>
 
 #include "platform/pc_bus.h"
 #include "platform/pc_io.h"
@@ -15,6 +16,19 @@ constexpr std::uint8_t PowerOnMask = 0xB8;
 // A handler that does not clear its cause would be entered again at every poll point; this
 // many deliveries at one poll point are enough for any cause that can arise meanwhile.
 constexpr int MostDeliveriesPerPoll = 8;
+
+// The IRQ lines as the UARTs' outputs drive them, for each set of raised outputs (bit n for
+// UART n): the UARTs that share an IRQ drive it together.
+constexpr std::array<std::uint8_t, 1 << UartCount> IrqLinesOf = [] {
+  std::array<std::uint8_t, 1 << UartCount> lines{};
+  for (unsigned raised = 0; raised < lines.size(); ++raised) {
+    for (int uart = 0; uart < UartCount; ++uart) {
+      if (raised & (1u << uart))
+        lines[raised] |= static_cast<std::uint8_t>(1 << ComIrqs[static_cast<std::size_t>(uart)]);
+    }
+  }
+  return lines;
+}();
 
 void EndInterruptOnly() {
   // The BIOS's handler of an IRQ nobody took over: it tells the PIC the interrupt is done.
@@ -28,6 +42,7 @@ struct MachineState {
   std::uint8_t Requests = 0;        // the PIC's interrupt request register (latched edges)
   std::uint8_t InService = 0;       // the PIC's in-service register
   std::uint8_t Levels = 0;          // the IRQ lines as last seen, for the edges
+  std::uint8_t RaisedUarts = 0;     // bit n: UART n's interrupt output is high
   std::array<InterruptHandler, 256> Vectors{};  // the interrupt vector table
   std::uint64_t Delivered = 0;                  // interrupts delivered since the reset
   std::uint64_t DeliveredAtHalt = 0;            // Delivered as the last halt ended
@@ -38,11 +53,11 @@ MachineState Machine;
 void DeliverInterrupts() {
   for (int delivered = 0; delivered < MostDeliveriesPerPoll; ++delivered) {
     if (!Machine.InterruptFlag || Machine.InHandler) return;
-    std::uint8_t ready = Machine.Requests & ~Machine.Mask;
+    std::uint8_t ready = Machine.Requests & static_cast<std::uint8_t>(~Machine.Mask);
+    if (ready == 0) return;
     // A request waits while it, or one of higher priority (a lower IRQ), is in service.
-    int irq = 0;
-    while (irq < PicIrqCount && !(ready & (1 << irq))) ++irq;
-    if (irq == PicIrqCount || (Machine.InService & ((2 << irq) - 1))) return;
+    int irq = std::countr_zero(ready);
+    if (Machine.InService & ((2 << irq) - 1)) return;
     Machine.Requests &= static_cast<std::uint8_t>(~(1 << irq));
     Machine.InService |= static_cast<std::uint8_t>(1 << irq);
     InterruptHandler handler = Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)];
@@ -55,13 +70,38 @@ void DeliverInterrupts() {
   }
 }
 
+[[gnu::noinline]] std::uint8_t PollingPortIn(std::uint16_t port) {
+  std::uint8_t value = 0xFF;  // nothing on the bus answers
+  if (int uart = UartAt(port); uart >= 0) {
+    value = UartRead(uart, port & (UartPortSpan - 1));
+  } else if (port == PicMaskPort) {
+    value = Machine.Mask;
+  } else if (port == PicCommandPort) {
+    value = Machine.Requests;  // OCW3's default read
+  }
+  DeliverInterrupts();
+  return value;
+}
+
+[[gnu::noinline]] void PollingPortOut(std::uint16_t port, std::uint8_t value) {
+  if (int uart = UartAt(port); uart >= 0) {
+    UartWrite(uart, port & (UartPortSpan - 1), value);
+  } else if (port == PicMaskPort) {
+    Machine.Mask = value;
+  } else if (port == PicCommandPort && value == PicEndOfInterrupt) {
+    // Ends the in-service interrupt of the highest priority.
+    Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
+  }
+  DeliverInterrupts();
+}
+
 }  // namespace
 
-void RecomputeInterruptLines() {
-  std::uint8_t levels = 0;
-  for (int uart = 0; uart < UartCount; ++uart) {
-    if (UartInterruptLine(uart)) levels |= static_cast<std::uint8_t>(1 << UartIrq(uart));
-  }
+void SetUartInterruptLine(int uart, bool raised) {
+  std::uint8_t bit = static_cast<std::uint8_t>(1 << uart);
+  Machine.RaisedUarts =
+      static_cast<std::uint8_t>(raised ? Machine.RaisedUarts | bit : Machine.RaisedUarts & ~bit);
+  std::uint8_t levels = IrqLinesOf[Machine.RaisedUarts];
   // The PC's 8259 is edge-triggered: a request is latched when a line rises.
   Machine.Requests |= levels & ~Machine.Levels;
   Machine.Levels = levels;
@@ -75,31 +115,19 @@ void ResetMachine(LineOpener opener) {
     Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)] = EndInterruptOnly;
 }
 
+// A UART's register with the interrupt flag clear, as the driver has it at every access for a
+// byte it sends, is the bus's fast way: nothing can be delivered after such an access. The
+// other accesses end at the poll point.
 std::uint8_t PortIn(std::uint16_t port) {
-  std::uint8_t value = 0xFF;  // nothing on the bus answers
-  if (int uart = UartAt(port); uart >= 0) {
-    value = UartRead(uart, port & (UartPortSpan - 1));
-    RecomputeInterruptLines();
-  } else if (port == PicMaskPort) {
-    value = Machine.Mask;
-  } else if (port == PicCommandPort) {
-    value = Machine.Requests;  // OCW3's default read
-  }
-  DeliverInterrupts();
-  return value;
+  int uart = UartAt(port);
+  if (uart >= 0 && !Machine.InterruptFlag) return UartRead(uart, port & (UartPortSpan - 1));
+  return PollingPortIn(port);
 }
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
-  if (int uart = UartAt(port); uart >= 0) {
-    UartWrite(uart, port & (UartPortSpan - 1), value);
-    RecomputeInterruptLines();
-  } else if (port == PicMaskPort) {
-    Machine.Mask = value;
-  } else if (port == PicCommandPort && value == PicEndOfInterrupt) {
-    // Ends the in-service interrupt of the highest priority.
-    Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
-  }
-  DeliverInterrupts();
+  int uart = UartAt(port);
+  if (uart >= 0 && !Machine.InterruptFlag) return UartWrite(uart, port & (UartPortSpan - 1), value);
+  PollingPortOut(port, value);
 }
 
 void DisableInterrupts() {
@@ -126,7 +154,6 @@ int AddSerialWaits(pollfd* entries, int max, int* timeoutMs) {
 
 void ServiceSerialLines() {
   ServiceUarts();
-  RecomputeInterruptLines();
   DeliverInterrupts();
   // What the handlers sent meanwhile goes out now, not at the next wait.
   FlushUarts();
@@ -151,5 +178,4 @@ bool SerialLineHungUp() {
 
 void CloseSerialLines() {
   CloseUartLines();
-  RecomputeInterruptLines();
 }

@@ -7,8 +7,13 @@
 // one write. Only when the wire is full does THR stay full, and the transmitter holds back the
 // driver, as a slow line does. Received bytes are taken from the device only while RBR is free,
 // so a byte the program does not take waits in the device, not in the UART.
+//
+// Each UART keeps its IIR and its interrupt output as its registers stand, and works them out
+// again only after an access or a service that can change them, so that a port access costs the
+// same however many UARTs there are; the PIC hears of the output only when it rises or falls.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "platform/machine.h"
@@ -30,28 +35,34 @@ enum class Presence {
   Closed,     // the program ended: the registers stay, the device is gone
 };
 
+// The registers come first and together, as every port access reads them.
 struct Uart {
   Presence State = Presence::Untouched;
-  Line Device;                   // the device behind the UART
-  bool DeviceGone = false;       // the device's far side is gone for good
-  std::uint8_t Received = 0;     // RBR
-  bool DataReady = false;        // RBR holds a byte not yet read
-  std::uint8_t Holding = 0;      // THR, while the wire cannot take it
-  bool HoldingFull = false;      // THR holds a byte
-  bool TransmitPending = false;  // the THRE interrupt is pending (cleared by IIR read or THR)
+  int Number = 0;  // 0 for COM1
   std::uint8_t Ier = 0;
-  std::uint8_t Lcr = LcrEightBits;         // 8 bits, no parity, 1 stop bit, as the BIOS sets it
-  std::uint8_t Mcr = McrDtr | McrRts;      // as the BBS holds the call
-  std::uint8_t Lines = 0;                  // MSR bits 4-7
-  std::uint8_t Changes = 0;                // MSR bits 0-3
+  std::uint8_t Lcr = LcrEightBits;     // 8 bits, no parity, 1 stop bit, as the BIOS sets it
+  std::uint8_t Mcr = McrDtr | McrRts;  // as the BBS holds the call
+  std::uint8_t Lines = 0;              // MSR bits 4-7
+  std::uint8_t Changes = 0;            // MSR bits 0-3
+  // The interrupt causes that have arisen, enabled or not, in the IER's bits: RBR holds a byte
+  // not yet read (which LSR shows as data ready), THR became empty and no IIR read or THR write
+  // took that back, the modem lines changed since the MSR was read.
+  std::uint8_t Arisen = 0;
+  std::uint8_t Cause = IirNonePending;     // the IIR, as of the last change
+  bool Raised = false;                     // the interrupt output, as the PIC last heard it
+  std::uint8_t Received = 0;               // RBR
+  std::uint8_t Holding = 0;                // THR, while the wire cannot take it
+  bool HoldingFull = false;                // THR holds a byte
   std::uint16_t Divisor = 12;              // 9600 bit/s
   bool FormatChanged = false;              // the divisor or format was written and not yet applied
   std::uint8_t AppliedLcr = LcrEightBits;  // the format the device was last given
-  std::array<std::uint8_t, IncomingSize> Incoming{};  // taken from the device, not yet in RBR
+  std::size_t WireCount = 0;
   std::size_t IncomingAt = 0;
   std::size_t IncomingEnd = 0;
+  Line Device;                                        // the device behind the UART
+  bool DeviceGone = false;                            // the device's far side is gone for good
+  std::array<std::uint8_t, IncomingSize> Incoming{};  // taken from the device, not yet in RBR
   std::array<std::uint8_t, WireSize> Wire{};  // sent by the UART, not yet taken by the device
-  std::size_t WireCount = 0;
 };
 
 struct UartsState {
@@ -62,6 +73,7 @@ struct UartsState {
 UartsState Ports;
 
 void SampleLines(Uart& uart);
+void Refresh(Uart& uart);
 
 bool Answers(const Uart& uart) {
   return uart.State == Presence::Present || uart.State == Presence::Closed;
@@ -79,6 +91,8 @@ void Attach(int number) {
   // The lines as the device has them now are where the MSR starts, without a change.
   SampleLines(uart);
   uart.Changes = 0;
+  uart.Arisen &= static_cast<std::uint8_t>(~IerModemStatus);
+  Refresh(uart);
 }
 
 void ApplyFormat(Uart& uart) {
@@ -90,9 +104,9 @@ void ApplyFormat(Uart& uart) {
 
 // The next byte the device gave comes into RBR.
 void FillReceiver(Uart& uart) {
-  if (uart.DataReady || uart.IncomingAt == uart.IncomingEnd) return;
+  if ((uart.Arisen & IerReceivedData) || uart.IncomingAt == uart.IncomingEnd) return;
   uart.Received = uart.Incoming[uart.IncomingAt++];
-  uart.DataReady = true;
+  uart.Arisen |= IerReceivedData;
 }
 
 // Offers the wire to the device; what it took leaves the wire, and THR moves on when it can.
@@ -112,7 +126,7 @@ void Flush(Uart& uart) {
   if (uart.HoldingFull && uart.WireCount < WireSize) {
     uart.Wire[uart.WireCount++] = uart.Holding;
     uart.HoldingFull = false;
-    uart.TransmitPending = true;
+    uart.Arisen |= IerTransmitEmpty;
   }
 }
 
@@ -120,11 +134,11 @@ void Transmit(Uart& uart, std::uint8_t byte) {
   if (uart.WireCount == WireSize) Flush(uart);
   if (uart.WireCount < WireSize) {
     uart.Wire[uart.WireCount++] = byte;
-    uart.TransmitPending = true;  // THR is empty again at once
+    uart.Arisen |= IerTransmitEmpty;  // THR is empty again at once
   } else {
     uart.Holding = byte;  // a byte written over a full THR is lost, as on the chip
     uart.HoldingFull = true;
-    uart.TransmitPending = false;
+    uart.Arisen &= static_cast<std::uint8_t>(~IerTransmitEmpty);
   }
 }
 
@@ -137,11 +151,13 @@ void SampleLines(Uart& uart) {
   if (changed & MsrCts) uart.Changes |= MsrCtsChanged;
   if (changed & MsrDsr) uart.Changes |= MsrDsrChanged;
   if (changed & MsrDcd) uart.Changes |= MsrDcdChanged;
+  if (uart.Changes != 0) uart.Arisen |= IerModemStatus;
   uart.Lines = lines;
 }
 
 void Receive(Uart& uart) {
-  if (!Connected(uart) || uart.DataReady || uart.IncomingAt != uart.IncomingEnd) return;
+  if (!Connected(uart) || (uart.Arisen & IerReceivedData) || uart.IncomingAt != uart.IncomingEnd)
+    return;
   ssize_t count = uart.Device.Ops->Receive(uart.Device.State, uart.Incoming.data(), IncomingSize);
   if (count == LineGone) {
     uart.DeviceGone = true;
@@ -152,100 +168,131 @@ void Receive(Uart& uart) {
   }
 }
 
-std::uint8_t InterruptIdentification(const Uart& uart) {
-  if ((uart.Ier & IerReceivedData) && uart.DataReady) return IirReceivedData;
-  if ((uart.Ier & IerTransmitEmpty) && uart.TransmitPending) return IirTransmitEmpty;
-  if ((uart.Ier & IerModemStatus) && uart.Changes) return IirModemStatus;
-  // Line status: parity, framing and overrun errors are not emulated, so that cause never arises.
-  return IirNonePending;
+// The IIR for each set of enabled causes that have arisen: the one of the highest priority.
+// Line status (parity, framing and overrun errors) is not emulated, so that cause never arises.
+constexpr std::array<std::uint8_t, 16> IirOfCauses = [] {
+  std::array<std::uint8_t, 16> iir{};
+  for (std::size_t causes = 0; causes < iir.size(); ++causes) {
+    if (causes & IerLineStatus)
+      iir[causes] = IirLineStatus;
+    else if (causes & IerReceivedData)
+      iir[causes] = IirReceivedData;
+    else if (causes & IerTransmitEmpty)
+      iir[causes] = IirTransmitEmpty;
+    else if (causes & IerModemStatus)
+      iir[causes] = IirModemStatus;
+    else
+      iir[causes] = IirNonePending;
+  }
+  return iir;
+}();
+
+// What the kept IIR must be; the debug build checks it at every IIR read.
+[[maybe_unused]] std::uint8_t InterruptIdentification(const Uart& uart) {
+  return IirOfCauses[uart.Arisen & uart.Ier];
 }
 
 Uart& UartNumber(int number) {
   return Ports.Uarts[static_cast<std::size_t>(number)];
 }
 
-}  // namespace
-
-int UartAt(std::uint16_t port) {
-  for (int uart = 0; uart < UartCount; ++uart) {
-    if (port >= ComBasePorts[static_cast<std::size_t>(uart)] &&
-        port <= ComBasePorts[static_cast<std::size_t>(uart)] + UartPortSpan - 1)
-      return uart;
-  }
-  return -1;
+// After anything that may have changed a UART's causes, its IER or OUT2: the IIR worked out
+// again, and the PIC told when the interrupt output (a cause pending and OUT2 on) moved.
+void Refresh(Uart& uart) {
+  std::uint8_t enabled = uart.Arisen & uart.Ier;
+  uart.Cause = IirOfCauses[enabled];
+  bool raised = enabled != 0 && (uart.Mcr & McrOut2) && Answers(uart);
+  if (raised == uart.Raised) return;
+  uart.Raised = raised;
+  SetUartInterruptLine(uart.Number, raised);
 }
 
-int UartIrq(int uart) {
-  return ComIrqs[static_cast<std::size_t>(uart)];
+// A read that changed what the UART signals: its value, once the UART is refreshed. Out of line,
+// so that the reads that change nothing need no stack frame.
+[[gnu::noinline]] std::uint8_t Refreshed(Uart& uart, std::uint8_t value) {
+  Refresh(uart);
+  return value;
 }
 
-bool UartInterruptLine(int number) {
-  const Uart& uart = UartNumber(number);
-  return Answers(uart) && (uart.Mcr & McrOut2) && InterruptIdentification(uart) != IirNonePending;
-}
-
-std::uint8_t UartRead(int number, int offset) {
-  Attach(number);
-  Uart& uart = UartNumber(number);
-  if (!Answers(uart)) return 0xFF;
-  bool latch = uart.Lcr & LcrDivisorLatch;
+// The registers as the driver reads them with DLAB clear.
+std::uint8_t ReadRegister(Uart& uart, int offset) {
   switch (offset) {
     case UartData: {
-      if (latch) return static_cast<std::uint8_t>(uart.Divisor & 0xFF);
       std::uint8_t byte = uart.Received;
-      uart.DataReady = false;
+      uart.Arisen &= static_cast<std::uint8_t>(~IerReceivedData);
       FillReceiver(uart);
-      return byte;
+      return Refreshed(uart, byte);
     }
     case UartIer:
-      return latch ? static_cast<std::uint8_t>(uart.Divisor >> 8) : uart.Ier;
+      return uart.Ier;
     case UartIir: {
-      std::uint8_t cause = InterruptIdentification(uart);
-      if (cause == IirTransmitEmpty) uart.TransmitPending = false;
-      return cause;
+      std::uint8_t cause = uart.Cause;
+      assert(cause == InterruptIdentification(uart) && "a change of the UART was not refreshed");
+      if (cause != IirTransmitEmpty) return cause;
+      uart.Arisen &= static_cast<std::uint8_t>(~IerTransmitEmpty);
+      return Refreshed(uart, cause);
     }
     case UartLcr:
       return uart.Lcr;
     case UartMcr:
       return uart.Mcr;
     case UartLsr:
-      return static_cast<std::uint8_t>((uart.DataReady ? LsrDataReady : 0) |
+      return static_cast<std::uint8_t>((uart.Arisen & IerReceivedData ? LsrDataReady : 0) |
                                        (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
                                        (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
     case UartMsr: {
       std::uint8_t value = uart.Lines | uart.Changes;
+      if (uart.Changes == 0) return value;
       uart.Changes = 0;
-      return value;
+      uart.Arisen &= static_cast<std::uint8_t>(~IerModemStatus);
+      return Refreshed(uart, value);
     }
     default:
       return 0xFF;  // the 8250 has no scratch register
   }
 }
 
-void UartWrite(int number, int offset, std::uint8_t value) {
+// THR and IER with DLAB clear, the two registers the driver writes for every byte it sends.
+void WriteTransmitter(Uart& uart, std::uint8_t value) {
+  Transmit(uart, value);
+  Refresh(uart);
+}
+void WriteInterruptEnable(Uart& uart, std::uint8_t value) {
+  // Enabling the transmitter interrupt while THR is empty raises it at once.
+  if ((value & IerTransmitEmpty) && !(uart.Ier & IerTransmitEmpty) && !uart.HoldingFull)
+    uart.Arisen |= IerTransmitEmpty;
+  uart.Ier = value & (IerReceivedData | IerTransmitEmpty | IerLineStatus | IerModemStatus);
+  Refresh(uart);
+}
+
+// The first touch attaches the device. A UART without one, or with one that is closed, the
+// divisor latch, and the registers written only to set the port up are reached this slower way.
+[[gnu::noinline]] std::uint8_t ReadSlowly(int number, int offset) {
+  Attach(number);
+  Uart& uart = UartNumber(number);
+  if (!Answers(uart)) return 0xFF;
+  if (uart.Lcr & LcrDivisorLatch) {
+    if (offset == UartData) return static_cast<std::uint8_t>(uart.Divisor & 0xFF);
+    if (offset == UartIer) return static_cast<std::uint8_t>(uart.Divisor >> 8);
+  }
+  return ReadRegister(uart, offset);
+}
+
+[[gnu::noinline]] void WriteSlowly(int number, int offset, std::uint8_t value) {
   Attach(number);
   Uart& uart = UartNumber(number);
   if (!Answers(uart)) return;
   bool latch = uart.Lcr & LcrDivisorLatch;
   switch (offset) {
     case UartData:
-      if (latch) {
-        uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0xFF00) | value);
-        uart.FormatChanged = true;
-      } else {
-        Transmit(uart, value);
-      }
+      if (!latch) return WriteTransmitter(uart, value);
+      uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0xFF00) | value);
+      uart.FormatChanged = true;
       break;
     case UartIer:
-      if (latch) {
-        uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0x00FF) | (value << 8));
-        uart.FormatChanged = true;
-      } else {
-        // Enabling the transmitter interrupt while THR is empty raises it at once.
-        if ((value & IerTransmitEmpty) && !(uart.Ier & IerTransmitEmpty) && !uart.HoldingFull)
-          uart.TransmitPending = true;
-        uart.Ier = value & (IerReceivedData | IerTransmitEmpty | IerLineStatus | IerModemStatus);
-      }
+      if (!latch) return WriteInterruptEnable(uart, value);
+      uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0x00FF) | (value << 8));
+      uart.FormatChanged = true;
       break;
     case UartLcr:
       uart.Lcr = value;
@@ -258,11 +305,33 @@ void UartWrite(int number, int offset, std::uint8_t value) {
       uart.Mcr = value & McrBits;
       if (((before ^ uart.Mcr) & (McrDtr | McrRts)) && Connected(uart))
         uart.Device.Ops->SetModemControl(uart.Device.State, uart.Mcr & McrDtr, uart.Mcr & McrRts);
+      Refresh(uart);
       break;
     }
     default:
       break;  // IIR (a 16550's FCR), LSR, MSR and base + 7 take nothing
   }
+}
+
+// Whether a UART is attached with DLAB clear, as the driver has it after setting the port up.
+bool Running(const Uart& uart) {
+  return uart.State == Presence::Present && !(uart.Lcr & LcrDivisorLatch);
+}
+
+}  // namespace
+
+std::uint8_t UartRead(int number, int offset) {
+  Uart& uart = UartNumber(number);
+  if (!Running(uart)) return ReadSlowly(number, offset);
+  return ReadRegister(uart, offset);
+}
+
+void UartWrite(int number, int offset, std::uint8_t value) {
+  Uart& uart = UartNumber(number);
+  if (!Running(uart)) return WriteSlowly(number, offset, value);
+  if (offset == UartData) return WriteTransmitter(uart, value);
+  if (offset == UartIer) return WriteInterruptEnable(uart, value);
+  WriteSlowly(number, offset, value);
 }
 
 void ResetUarts(LineOpener opener) {
@@ -271,13 +340,14 @@ void ResetUarts(LineOpener opener) {
   }
   Ports = UartsState();
   Ports.Opener = opener;
+  for (int number = 0; number < UartCount; ++number) UartNumber(number).Number = number;
 }
 
 int AddUartWaits(pollfd* entries, int max, int* timeoutMs) {
   int filled = 0;
   for (Uart& uart : Ports.Uarts) {
     if (!Connected(uart)) continue;
-    bool wantInput = !uart.DataReady && uart.IncomingAt == uart.IncomingEnd;
+    bool wantInput = !(uart.Arisen & IerReceivedData) && uart.IncomingAt == uart.IncomingEnd;
     filled += uart.Device.Ops->AddWaits(uart.Device.State, entries + filled, max - filled,
                                         wantInput, uart.WireCount > 0, timeoutMs);
   }
@@ -290,12 +360,15 @@ void ServiceUarts() {
     Flush(uart);
     Receive(uart);
     SampleLines(uart);
+    Refresh(uart);
   }
 }
 
 void FlushUarts() {
   for (Uart& uart : Ports.Uarts) {
-    if (uart.State == Presence::Present) Flush(uart);
+    if (uart.State != Presence::Present) continue;
+    Flush(uart);
+    Refresh(uart);
   }
 }
 
@@ -319,5 +392,6 @@ void CloseUartLines() {
     uart.State = Presence::Closed;
     uart.DeviceGone = true;
     SampleLines(uart);
+    Refresh(uart);
   }
 }
