@@ -71,26 +71,26 @@ void DeliverInterrupts() {
 }
 
 [[gnu::noinline]] std::uint8_t PollingPortIn(std::uint16_t port) {
-  std::uint8_t value = 0xFF;  // nothing on the bus answers
-  if (int uart = UartAt(port); uart >= 0) {
-    value = UartRead(uart, port & (UartPortSpan - 1));
-  } else if (port == PicMaskPort) {
+  std::uint8_t value;
+  if (port == PicMaskPort)
     value = Machine.Mask;
-  } else if (port == PicCommandPort) {
+  else if (port == PicCommandPort)
     value = Machine.Requests;  // OCW3's default read
-  }
+  else
+    value = UartRead(port);
   DeliverInterrupts();
   return value;
 }
 
 [[gnu::noinline]] void PollingPortOut(std::uint16_t port, std::uint8_t value) {
-  if (int uart = UartAt(port); uart >= 0) {
-    UartWrite(uart, port & (UartPortSpan - 1), value);
-  } else if (port == PicMaskPort) {
+  if (port == PicMaskPort) {
     Machine.Mask = value;
-  } else if (port == PicCommandPort && value == PicEndOfInterrupt) {
+  } else if (port == PicCommandPort) {
     // Ends the in-service interrupt of the highest priority.
-    Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
+    if (value == PicEndOfInterrupt)
+      Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
+  } else {
+    UartWrite(port, value);
   }
   DeliverInterrupts();
 }
@@ -115,19 +115,21 @@ void ResetMachine(LineOpener opener) {
     Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)] = EndInterruptOnly;
 }
 
-// A UART's register with the interrupt flag clear, as the driver has it at every access for a
-// byte it sends, is the bus's fast way: nothing can be delivered after such an access. The
+// With the interrupt flag clear, as the driver has it at every access for a byte it sends,
+// nothing can be delivered after the access: a UART's register is then the bus's quick way. The
 // other accesses end at the poll point.
+bool PicPort(std::uint16_t port) {
+  return port == PicCommandPort || port == PicMaskPort;
+}
+
 std::uint8_t PortIn(std::uint16_t port) {
-  int uart = UartAt(port);
-  if (uart >= 0 && !Machine.InterruptFlag) return UartRead(uart, port & (UartPortSpan - 1));
-  return PollingPortIn(port);
+  if (Machine.InterruptFlag || PicPort(port)) return PollingPortIn(port);
+  return UartRead(port);
 }
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
-  int uart = UartAt(port);
-  if (uart >= 0 && !Machine.InterruptFlag) return UartWrite(uart, port & (UartPortSpan - 1), value);
-  PollingPortOut(port, value);
+  if (Machine.InterruptFlag || PicPort(port)) return PollingPortOut(port, value);
+  UartWrite(port, value);
 }
 
 void DisableInterrupts() {

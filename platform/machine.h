@@ -6,8 +6,6 @@
 
 #include <poll.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "platform/pc_io.h"
@@ -43,28 +41,10 @@ void CloseSerialLines();
 ** Between the machine and its UARTs (platform/uart.cpp).
 */
 inline constexpr int UartCount = ComPortCount;
-// The UART at a port address (base + 0..7): its number 0..3, or -1. Every port access asks, so
-// the answer is looked up by the port's block of eight.
-namespace machine_detail {
-inline constexpr std::uint16_t FirstUartBlock =
-    *std::min_element(ComBasePorts.begin(), ComBasePorts.end()) / UartPortSpan;
-inline constexpr std::uint16_t LastUartBlock =
-    *std::max_element(ComBasePorts.begin(), ComBasePorts.end()) / UartPortSpan;
-inline constexpr std::array<std::int8_t, LastUartBlock - FirstUartBlock + 1> UartOfBlock = [] {
-  std::array<std::int8_t, LastUartBlock - FirstUartBlock + 1> uarts{};
-  uarts.fill(-1);
-  for (int uart = 0; uart < UartCount; ++uart)
-    uarts[ComBasePorts[static_cast<std::size_t>(uart)] / UartPortSpan - FirstUartBlock] =
-        static_cast<std::int8_t>(uart);
-  return uarts;
-}();
-}  // namespace machine_detail
-inline int UartAt(std::uint16_t port) {
-  unsigned block = static_cast<unsigned>(port / UartPortSpan) - machine_detail::FirstUartBlock;
-  return block < machine_detail::UartOfBlock.size() ? machine_detail::UartOfBlock[block] : -1;
-}
-std::uint8_t UartRead(int uart, int offset);
-void UartWrite(int uart, int offset, std::uint8_t value);
+// A port access that is not the PIC's: what the UARTs answer there (0xFF where none sits), and
+// the write they take.
+std::uint8_t UartRead(std::uint16_t port);
+void UartWrite(std::uint16_t port, std::uint8_t value);
 void ResetUarts(LineOpener opener);
 int AddUartWaits(pollfd* entries, int max, int* timeoutMs);
 void ServiceUarts();

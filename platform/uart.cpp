@@ -35,28 +35,41 @@ enum class Presence {
   Closed,     // the program ended: the registers stay, the device is gone
 };
 
+// What each register reads with DLAB clear, at its offset: RBR, IER, IIR, LCR, MCR, LSR, MSR and
+// the missing scratch register. IER, LCR and MCR are kept only here.
+using RegisterFile = std::array<std::uint8_t, UartPortSpan>;
+constexpr RegisterFile PowerOnRegisters = {
+    0,
+    0,
+    IirNonePending,
+    LcrEightBits,     // 8 bits, no parity, 1 stop bit, as the BIOS sets it
+    McrDtr | McrRts,  // as the BBS holds the call
+    LsrTransmitEmpty | LsrIdle,
+    0,
+    0xFF,  // the 8250 has no scratch register
+};
+
 // The registers come first and together, as every port access reads them.
 struct Uart {
   Presence State = Presence::Untouched;
-  int Number = 0;  // 0 for COM1
-  std::uint8_t Ier = 0;
-  std::uint8_t Lcr = LcrEightBits;     // 8 bits, no parity, 1 stop bit, as the BIOS sets it
-  std::uint8_t Mcr = McrDtr | McrRts;  // as the BBS holds the call
-  std::uint8_t Lines = 0;              // MSR bits 4-7
-  std::uint8_t Changes = 0;            // MSR bits 0-3
+  RegisterFile Registers = PowerOnRegisters;
+  // Bit n: reading register n changes the UART, so that read takes the slower way. RBR always;
+  // IIR while it shows THR empty; MSR while it shows a change.
+  std::uint8_t ReadEffects = 1 << UartData;
   // The interrupt causes that have arisen, enabled or not, in the IER's bits: RBR holds a byte
-  // not yet read (which LSR shows as data ready), THR became empty and no IIR read or THR write
-  // took that back, the modem lines changed since the MSR was read.
+  // not yet read, THR became empty and no IIR read or THR write took that back, the modem lines
+  // changed since the MSR was read.
   std::uint8_t Arisen = 0;
-  std::uint8_t Cause = IirNonePending;     // the IIR, as of the last change
-  bool Raised = false;                     // the interrupt output, as the PIC last heard it
-  std::uint8_t Received = 0;               // RBR
-  std::uint8_t Holding = 0;                // THR, while the wire cannot take it
-  bool HoldingFull = false;                // THR holds a byte
+  bool Raised = false;       // the interrupt output, as the PIC last heard it
+  bool HoldingFull = false;  // THR holds a byte
+  std::uint8_t Holding = 0;  // THR, while the wire cannot take it
+  std::uint8_t Lines = 0;    // MSR bits 4-7
+  std::uint8_t Changes = 0;  // MSR bits 0-3
+  int Number = 0;            // 0 for COM1
+  std::size_t WireCount = 0;
   std::uint16_t Divisor = 12;              // 9600 bit/s
   bool FormatChanged = false;              // the divisor or format was written and not yet applied
   std::uint8_t AppliedLcr = LcrEightBits;  // the format the device was last given
-  std::size_t WireCount = 0;
   std::size_t IncomingAt = 0;
   std::size_t IncomingEnd = 0;
   Line Device;                                        // the device behind the UART
@@ -65,14 +78,38 @@ struct Uart {
   std::array<std::uint8_t, WireSize> Wire{};  // sent by the UART, not yet taken by the device
 };
 
+// The port blocks of eight from the lowest UART's to the highest's.
+constexpr std::uint16_t FirstBlock =
+    *std::min_element(ComBasePorts.begin(), ComBasePorts.end()) / UartPortSpan;
+constexpr std::size_t BlockCount =
+    *std::max_element(ComBasePorts.begin(), ComBasePorts.end()) / UartPortSpan - FirstBlock + 1;
+std::size_t BlockOf(std::uint16_t port) {
+  return static_cast<std::size_t>(port / UartPortSpan) - FirstBlock;  // wraps below the first
+}
+
+// The UART at each port block, or -1.
+constexpr std::array<std::int8_t, BlockCount> UartOfBlock = [] {
+  std::array<std::int8_t, BlockCount> uarts{};
+  uarts.fill(-1);
+  for (int uart = 0; uart < UartCount; ++uart)
+    uarts[ComBasePorts[static_cast<std::size_t>(uart)] / UartPortSpan - FirstBlock] =
+        static_cast<std::int8_t>(uart);
+  return uarts;
+}();
+
 struct UartsState {
   LineOpener Opener = nullptr;  // opens the device behind a UART
   std::array<Uart, UartCount> Uarts;
+  // At each port block, the UART there while it runs (attached, DLAB clear), as the driver has
+  // it once the port is set up: its registers are then reached the quick way. Otherwise none.
+  std::array<Uart*, BlockCount> Running{};
 };
 
 UartsState Ports;
 
 void SampleLines(Uart& uart);
+void ShowLineStatus(Uart& uart);
+void ShowModemStatus(Uart& uart);
 void Refresh(Uart& uart);
 
 bool Answers(const Uart& uart) {
@@ -82,8 +119,25 @@ bool Connected(const Uart& uart) {
   return uart.State == Presence::Present && !uart.DeviceGone;
 }
 
+Uart& UartNumber(int number) {
+  return Ports.Uarts[static_cast<std::size_t>(number)];
+}
+
+// The UART at a port, or -1.
+int UartAt(std::uint16_t port) {
+  std::size_t block = BlockOf(port);
+  return block < BlockCount ? UartOfBlock[block] : -1;
+}
+
+// After the UART's presence or its DLAB changed.
+void UpdateRunning(Uart& uart) {
+  bool running = uart.State == Presence::Present && !(uart.Registers[UartLcr] & LcrDivisorLatch);
+  Ports.Running[BlockOf(ComBasePorts[static_cast<std::size_t>(uart.Number)])] =
+      running ? &uart : nullptr;
+}
+
 void Attach(int number) {
-  Uart& uart = Ports.Uarts[static_cast<std::size_t>(number)];
+  Uart& uart = UartNumber(number);
   if (uart.State != Presence::Untouched) return;
   uart.State = Presence::Absent;
   if (Ports.Opener == nullptr || !Ports.Opener(number + 1, uart.Device)) return;
@@ -92,21 +146,25 @@ void Attach(int number) {
   SampleLines(uart);
   uart.Changes = 0;
   uart.Arisen &= static_cast<std::uint8_t>(~IerModemStatus);
+  ShowModemStatus(uart);
   Refresh(uart);
+  UpdateRunning(uart);
 }
 
 void ApplyFormat(Uart& uart) {
   if (!Connected(uart)) return;
-  uart.Device.Ops->SetFormat(uart.Device.State, uart.Divisor, uart.Lcr & LcrFormatBits);
-  uart.AppliedLcr = uart.Lcr & LcrFormatBits;
+  std::uint8_t format = uart.Registers[UartLcr] & LcrFormatBits;
+  uart.Device.Ops->SetFormat(uart.Device.State, uart.Divisor, format);
+  uart.AppliedLcr = format;
   uart.FormatChanged = false;
 }
 
 // The next byte the device gave comes into RBR.
 void FillReceiver(Uart& uart) {
   if ((uart.Arisen & IerReceivedData) || uart.IncomingAt == uart.IncomingEnd) return;
-  uart.Received = uart.Incoming[uart.IncomingAt++];
+  uart.Registers[UartData] = uart.Incoming[uart.IncomingAt++];
   uart.Arisen |= IerReceivedData;
+  ShowLineStatus(uart);
 }
 
 // Offers the wire to the device; what it took leaves the wire, and THR moves on when it can.
@@ -128,18 +186,14 @@ void Flush(Uart& uart) {
     uart.HoldingFull = false;
     uart.Arisen |= IerTransmitEmpty;
   }
+  ShowLineStatus(uart);
 }
 
-void Transmit(Uart& uart, std::uint8_t byte) {
-  if (uart.WireCount == WireSize) Flush(uart);
-  if (uart.WireCount < WireSize) {
-    uart.Wire[uart.WireCount++] = byte;
-    uart.Arisen |= IerTransmitEmpty;  // THR is empty again at once
-  } else {
-    uart.Holding = byte;  // a byte written over a full THR is lost, as on the chip
-    uart.HoldingFull = true;
-    uart.Arisen &= static_cast<std::uint8_t>(~IerTransmitEmpty);
-  }
+void PutOnWire(Uart& uart, std::uint8_t byte) {
+  uart.Wire[uart.WireCount++] = byte;
+  uart.Arisen |= IerTransmitEmpty;  // THR is empty again at once, the wire busy
+  uart.Registers[UartLsr] =
+      static_cast<std::uint8_t>((uart.Registers[UartLsr] & LsrDataReady) | LsrTransmitEmpty);
 }
 
 void SampleLines(Uart& uart) {
@@ -153,6 +207,7 @@ void SampleLines(Uart& uart) {
   if (changed & MsrDcd) uart.Changes |= MsrDcdChanged;
   if (uart.Changes != 0) uart.Arisen |= IerModemStatus;
   uart.Lines = lines;
+  ShowModemStatus(uart);
 }
 
 void Receive(Uart& uart) {
@@ -187,124 +242,160 @@ constexpr std::array<std::uint8_t, 16> IirOfCauses = [] {
   return iir;
 }();
 
-// What the kept IIR must be; the debug build checks it at every IIR read.
-[[maybe_unused]] std::uint8_t InterruptIdentification(const Uart& uart) {
-  return IirOfCauses[uart.Arisen & uart.Ier];
+// The registers that show the UART's state, as they must read after its last change: IIR, LSR
+// and MSR, and which reads change something.
+struct Shown {
+  std::uint8_t Iir, Lsr, Msr, ReadEffects;
+};
+Shown ShownState(const Uart& uart) {
+  Shown shown;
+  shown.Iir = IirOfCauses[uart.Arisen & uart.Registers[UartIer]];
+  shown.Lsr = static_cast<std::uint8_t>((uart.Arisen & IerReceivedData ? LsrDataReady : 0) |
+                                        (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
+                                        (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
+  shown.Msr = uart.Lines | uart.Changes;
+  shown.ReadEffects = static_cast<std::uint8_t>((1 << UartData) |
+                                                (shown.Iir == IirTransmitEmpty ? 1 << UartIir : 0) |
+                                                (uart.Changes != 0 ? 1 << UartMsr : 0));
+  return shown;
 }
 
-Uart& UartNumber(int number) {
-  return Ports.Uarts[static_cast<std::size_t>(number)];
+// Whether the registers show the UART as it is; the debug build checks it at every read.
+[[maybe_unused]] bool ShowsItsState(const Uart& uart) {
+  Shown shown = ShownState(uart);
+  return uart.Registers[UartIir] == shown.Iir && uart.Registers[UartLsr] == shown.Lsr &&
+         uart.Registers[UartMsr] == shown.Msr && uart.ReadEffects == shown.ReadEffects;
+}
+
+void ShowLineStatus(Uart& uart) {
+  uart.Registers[UartLsr] = ShownState(uart).Lsr;
+}
+
+void ShowModemStatus(Uart& uart) {
+  uart.Registers[UartMsr] = uart.Lines | uart.Changes;
+  uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartMsr)) |
+                                               (uart.Changes != 0 ? 1 << UartMsr : 0));
 }
 
 // After anything that may have changed a UART's causes, its IER or OUT2: the IIR worked out
-// again, and the PIC told when the interrupt output (a cause pending and OUT2 on) moved.
+// again, and the PIC told when the interrupt output (an enabled cause and OUT2 on) moved.
 void Refresh(Uart& uart) {
-  std::uint8_t enabled = uart.Arisen & uart.Ier;
-  uart.Cause = IirOfCauses[enabled];
-  bool raised = enabled != 0 && (uart.Mcr & McrOut2) && Answers(uart);
+  std::uint8_t cause = IirOfCauses[uart.Arisen & uart.Registers[UartIer]];
+  uart.Registers[UartIir] = cause;
+  uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartIir)) |
+                                               (cause == IirTransmitEmpty ? 1 << UartIir : 0));
+  bool raised = cause != IirNonePending && (uart.Registers[UartMcr] & McrOut2) && Answers(uart);
   if (raised == uart.Raised) return;
   uart.Raised = raised;
   SetUartInterruptLine(uart.Number, raised);
 }
 
-// A read that changed what the UART signals: its value, once the UART is refreshed. Out of line,
-// so that the reads that change nothing need no stack frame.
-[[gnu::noinline]] std::uint8_t Refreshed(Uart& uart, std::uint8_t value) {
+// A read that changes the UART: RBR gives its byte and takes the next, IIR showing THR empty
+// takes that cause back, MSR forgets the changes it shows. Out of line, so that the reads that
+// change nothing need no stack frame.
+[[gnu::noinline]] std::uint8_t ReadWithEffect(Uart& uart, int offset) {
+  std::uint8_t value = uart.Registers[static_cast<std::size_t>(offset)];
+  if (offset == UartData) {
+    uart.Arisen &= static_cast<std::uint8_t>(~IerReceivedData);
+    ShowLineStatus(uart);
+    FillReceiver(uart);
+  } else if (offset == UartIir) {
+    uart.Arisen &= static_cast<std::uint8_t>(~IerTransmitEmpty);
+  } else {
+    uart.Changes = 0;
+    uart.Arisen &= static_cast<std::uint8_t>(~IerModemStatus);
+    ShowModemStatus(uart);
+  }
   Refresh(uart);
   return value;
 }
 
-// The registers as the driver reads them with DLAB clear.
 std::uint8_t ReadRegister(Uart& uart, int offset) {
-  switch (offset) {
-    case UartData: {
-      std::uint8_t byte = uart.Received;
-      uart.Arisen &= static_cast<std::uint8_t>(~IerReceivedData);
-      FillReceiver(uart);
-      return Refreshed(uart, byte);
-    }
-    case UartIer:
-      return uart.Ier;
-    case UartIir: {
-      std::uint8_t cause = uart.Cause;
-      assert(cause == InterruptIdentification(uart) && "a change of the UART was not refreshed");
-      if (cause != IirTransmitEmpty) return cause;
-      uart.Arisen &= static_cast<std::uint8_t>(~IerTransmitEmpty);
-      return Refreshed(uart, cause);
-    }
-    case UartLcr:
-      return uart.Lcr;
-    case UartMcr:
-      return uart.Mcr;
-    case UartLsr:
-      return static_cast<std::uint8_t>((uart.Arisen & IerReceivedData ? LsrDataReady : 0) |
-                                       (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
-                                       (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
-    case UartMsr: {
-      std::uint8_t value = uart.Lines | uart.Changes;
-      if (uart.Changes == 0) return value;
-      uart.Changes = 0;
-      uart.Arisen &= static_cast<std::uint8_t>(~IerModemStatus);
-      return Refreshed(uart, value);
-    }
-    default:
-      return 0xFF;  // the 8250 has no scratch register
+  assert(ShowsItsState(uart) && "a change of the UART was not refreshed");
+  if (uart.ReadEffects & (1 << offset)) return ReadWithEffect(uart, offset);
+  return uart.Registers[static_cast<std::size_t>(offset)];
+}
+
+// A byte written to THR over a full wire: the wire is offered to the device first, and a byte
+// written over a full THR is lost, as on the chip.
+[[gnu::noinline]] void TransmitOnFullWire(Uart& uart, std::uint8_t value) {
+  Flush(uart);
+  if (uart.WireCount < WireSize) {
+    PutOnWire(uart, value);
+  } else {
+    uart.Holding = value;
+    uart.HoldingFull = true;
+    uart.Arisen &= static_cast<std::uint8_t>(~IerTransmitEmpty);
+    ShowLineStatus(uart);
   }
+  Refresh(uart);
 }
 
 // THR and IER with DLAB clear, the two registers the driver writes for every byte it sends.
 void WriteTransmitter(Uart& uart, std::uint8_t value) {
-  Transmit(uart, value);
+  if (uart.WireCount == WireSize) return TransmitOnFullWire(uart, value);
+  PutOnWire(uart, value);
   Refresh(uart);
 }
 void WriteInterruptEnable(Uart& uart, std::uint8_t value) {
   // Enabling the transmitter interrupt while THR is empty raises it at once.
-  if ((value & IerTransmitEmpty) && !(uart.Ier & IerTransmitEmpty) && !uart.HoldingFull)
+  if ((value & IerTransmitEmpty) && !(uart.Registers[UartIer] & IerTransmitEmpty) &&
+      !uart.HoldingFull)
     uart.Arisen |= IerTransmitEmpty;
-  uart.Ier = value & (IerReceivedData | IerTransmitEmpty | IerLineStatus | IerModemStatus);
+  uart.Registers[UartIer] =
+      value & (IerReceivedData | IerTransmitEmpty | IerLineStatus | IerModemStatus);
   Refresh(uart);
+}
+
+bool Latched(const Uart& uart) {
+  return uart.Registers[UartLcr] & LcrDivisorLatch;
 }
 
 // The first touch attaches the device. A UART without one, or with one that is closed, the
 // divisor latch, and the registers written only to set the port up are reached this slower way.
-[[gnu::noinline]] std::uint8_t ReadSlowly(int number, int offset) {
+[[gnu::noinline]] std::uint8_t ReadSlowly(std::uint16_t port) {
+  int number = UartAt(port);
+  if (number < 0) return 0xFF;  // nothing on the bus answers
+  int offset = port & (UartPortSpan - 1);
   Attach(number);
   Uart& uart = UartNumber(number);
   if (!Answers(uart)) return 0xFF;
-  if (uart.Lcr & LcrDivisorLatch) {
-    if (offset == UartData) return static_cast<std::uint8_t>(uart.Divisor & 0xFF);
-    if (offset == UartIer) return static_cast<std::uint8_t>(uart.Divisor >> 8);
-  }
+  if (Latched(uart) && offset == UartData) return static_cast<std::uint8_t>(uart.Divisor & 0xFF);
+  if (Latched(uart) && offset == UartIer) return static_cast<std::uint8_t>(uart.Divisor >> 8);
   return ReadRegister(uart, offset);
 }
 
-[[gnu::noinline]] void WriteSlowly(int number, int offset, std::uint8_t value) {
+[[gnu::noinline]] void WriteSlowly(std::uint16_t port, std::uint8_t value) {
+  int number = UartAt(port);
+  if (number < 0) return;
+  int offset = port & (UartPortSpan - 1);
   Attach(number);
   Uart& uart = UartNumber(number);
   if (!Answers(uart)) return;
-  bool latch = uart.Lcr & LcrDivisorLatch;
   switch (offset) {
     case UartData:
-      if (!latch) return WriteTransmitter(uart, value);
+      if (!Latched(uart)) return WriteTransmitter(uart, value);
       uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0xFF00) | value);
       uart.FormatChanged = true;
       break;
     case UartIer:
-      if (!latch) return WriteInterruptEnable(uart, value);
+      if (!Latched(uart)) return WriteInterruptEnable(uart, value);
       uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0x00FF) | (value << 8));
       uart.FormatChanged = true;
       break;
     case UartLcr:
-      uart.Lcr = value;
+      uart.Registers[UartLcr] = value;
+      UpdateRunning(uart);
       if (!(value & LcrDivisorLatch) &&
           (uart.FormatChanged || (value & LcrFormatBits) != uart.AppliedLcr))
         ApplyFormat(uart);
       break;
     case UartMcr: {
-      std::uint8_t before = uart.Mcr;
-      uart.Mcr = value & McrBits;
-      if (((before ^ uart.Mcr) & (McrDtr | McrRts)) && Connected(uart))
-        uart.Device.Ops->SetModemControl(uart.Device.State, uart.Mcr & McrDtr, uart.Mcr & McrRts);
+      std::uint8_t before = uart.Registers[UartMcr];
+      std::uint8_t mcr = value & McrBits;
+      uart.Registers[UartMcr] = mcr;
+      if (((before ^ mcr) & (McrDtr | McrRts)) && Connected(uart))
+        uart.Device.Ops->SetModemControl(uart.Device.State, mcr & McrDtr, mcr & McrRts);
       Refresh(uart);
       break;
     }
@@ -313,25 +404,25 @@ void WriteInterruptEnable(Uart& uart, std::uint8_t value) {
   }
 }
 
-// Whether a UART is attached with DLAB clear, as the driver has it after setting the port up.
-bool Running(const Uart& uart) {
-  return uart.State == Presence::Present && !(uart.Lcr & LcrDivisorLatch);
+Uart* RunningAt(std::uint16_t port) {
+  std::size_t block = BlockOf(port);
+  return block < BlockCount ? Ports.Running[block] : nullptr;
 }
 
 }  // namespace
 
-std::uint8_t UartRead(int number, int offset) {
-  Uart& uart = UartNumber(number);
-  if (!Running(uart)) return ReadSlowly(number, offset);
-  return ReadRegister(uart, offset);
+std::uint8_t UartRead(std::uint16_t port) {
+  Uart* uart = RunningAt(port);
+  if (uart == nullptr) return ReadSlowly(port);
+  return ReadRegister(*uart, port & (UartPortSpan - 1));
 }
 
-void UartWrite(int number, int offset, std::uint8_t value) {
-  Uart& uart = UartNumber(number);
-  if (!Running(uart)) return WriteSlowly(number, offset, value);
-  if (offset == UartData) return WriteTransmitter(uart, value);
-  if (offset == UartIer) return WriteInterruptEnable(uart, value);
-  WriteSlowly(number, offset, value);
+void UartWrite(std::uint16_t port, std::uint8_t value) {
+  Uart* uart = RunningAt(port);
+  int offset = port & (UartPortSpan - 1);
+  if (uart != nullptr && offset == UartData) return WriteTransmitter(*uart, value);
+  if (uart != nullptr && offset == UartIer) return WriteInterruptEnable(*uart, value);
+  WriteSlowly(port, value);
 }
 
 void ResetUarts(LineOpener opener) {
@@ -390,6 +481,7 @@ void CloseUartLines() {
     uart.Device.Ops->Close(uart.Device.State);
     uart.Device = Line();
     uart.State = Presence::Closed;
+    UpdateRunning(uart);
     uart.DeviceGone = true;
     SampleLines(uart);
     Refresh(uart);
