@@ -3,6 +3,7 @@
 // end of interrupt), the processor's interrupt flag and the interrupt vectors.
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -42,7 +43,6 @@ struct MachineState {
   std::uint8_t Requests = 0;        // the PIC's interrupt request register (latched edges)
   std::uint8_t InService = 0;       // the PIC's in-service register
   std::uint8_t Levels = 0;          // the IRQ lines as last seen, for the edges
-  std::uint8_t RaisedUarts = 0;     // bit n: UART n's interrupt output is high
   std::array<InterruptHandler, 256> Vectors{};  // the interrupt vector table
   std::uint64_t Delivered = 0;                  // interrupts delivered since the reset
   std::uint64_t DeliveredAtHalt = 0;            // Delivered as the last halt ended
@@ -97,11 +97,8 @@ void DeliverInterrupts() {
 
 }  // namespace
 
-void SetUartInterruptLine(int uart, bool raised) {
-  std::uint8_t bit = static_cast<std::uint8_t>(1 << uart);
-  Machine.RaisedUarts =
-      static_cast<std::uint8_t>(raised ? Machine.RaisedUarts | bit : Machine.RaisedUarts & ~bit);
-  std::uint8_t levels = IrqLinesOf[Machine.RaisedUarts];
+void SetUartInterruptLines(std::uint8_t raised) {
+  std::uint8_t levels = IrqLinesOf[raised];
   // The PC's 8259 is edge-triggered: a request is latched when a line rises.
   Machine.Requests |= levels & ~Machine.Levels;
   Machine.Levels = levels;
@@ -118,17 +115,17 @@ void ResetMachine(LineOpener opener) {
 // With the interrupt flag clear, as the driver has it at every access for a byte it sends,
 // nothing can be delivered after the access: a UART's register is then the bus's quick way. The
 // other accesses end at the poll point.
-bool PicPort(std::uint16_t port) {
-  return port == PicCommandPort || port == PicMaskPort;
-}
+// The PIC's ports lie below the lowest UART's.
+constexpr std::uint16_t FirstUartPort = *std::min_element(ComBasePorts.begin(), ComBasePorts.end());
+static_assert(PicCommandPort < FirstUartPort && PicMaskPort < FirstUartPort);
 
 std::uint8_t PortIn(std::uint16_t port) {
-  if (Machine.InterruptFlag || PicPort(port)) return PollingPortIn(port);
+  if (Machine.InterruptFlag || port < FirstUartPort) return PollingPortIn(port);
   return UartRead(port);
 }
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
-  if (Machine.InterruptFlag || PicPort(port)) return PollingPortOut(port, value);
+  if (Machine.InterruptFlag || port < FirstUartPort) return PollingPortOut(port, value);
   UartWrite(port, value);
 }
 

@@ -51,6 +51,6 @@ void ServiceUarts();
 void FlushUarts();
 bool UartLineGone();
 void CloseUartLines();
-// Called by a UART when its interrupt output (a cause pending and OUT2 on) rises or falls. At a
-// reset every output is low.
-void SetUartInterruptLine(int uart, bool raised);
+// Called by the UARTs when an interrupt output (a cause pending and OUT2 on) rises or falls,
+// with every output: bit n for UART n. At a reset every output is low.
+void SetUartInterruptLines(std::uint8_t raised);

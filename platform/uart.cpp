@@ -60,12 +60,12 @@ struct Uart {
   // not yet read, THR became empty and no IIR read or THR write took that back, the modem lines
   // changed since the MSR was read.
   std::uint8_t Arisen = 0;
-  bool Raised = false;       // the interrupt output, as the PIC last heard it
   bool HoldingFull = false;  // THR holds a byte
   std::uint8_t Holding = 0;  // THR, while the wire cannot take it
   std::uint8_t Lines = 0;    // MSR bits 4-7
   std::uint8_t Changes = 0;  // MSR bits 0-3
   int Number = 0;            // 0 for COM1
+  std::uint8_t Bit = 0;      // 1 << Number
   std::size_t WireCount = 0;
   std::uint16_t Divisor = 12;              // 9600 bit/s
   bool FormatChanged = false;              // the divisor or format was written and not yet applied
@@ -103,6 +103,7 @@ struct UartsState {
   // At each port block, the UART there while it runs (attached, DLAB clear), as the driver has
   // it once the port is set up: its registers are then reached the quick way. Otherwise none.
   std::array<Uart*, BlockCount> Running{};
+  std::uint8_t Raised = 0;  // bit n: UART n's interrupt output is high
 };
 
 UartsState Ports;
@@ -280,14 +281,16 @@ void ShowModemStatus(Uart& uart) {
 // After anything that may have changed a UART's causes, its IER or OUT2: the IIR worked out
 // again, and the PIC told when the interrupt output (an enabled cause and OUT2 on) moved.
 void Refresh(Uart& uart) {
-  std::uint8_t cause = IirOfCauses[uart.Arisen & uart.Registers[UartIer]];
+  assert(Answers(uart));
+  std::uint8_t enabled = uart.Arisen & uart.Registers[UartIer];
+  std::uint8_t cause = IirOfCauses[enabled];
   uart.Registers[UartIir] = cause;
   uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartIir)) |
                                                (cause == IirTransmitEmpty ? 1 << UartIir : 0));
-  bool raised = cause != IirNonePending && (uart.Registers[UartMcr] & McrOut2) && Answers(uart);
-  if (raised == uart.Raised) return;
-  uart.Raised = raised;
-  SetUartInterruptLine(uart.Number, raised);
+  std::uint8_t raised = enabled != 0 && (uart.Registers[UartMcr] & McrOut2) ? uart.Bit : 0;
+  if (raised == (Ports.Raised & uart.Bit)) return;
+  Ports.Raised ^= uart.Bit;
+  SetUartInterruptLines(Ports.Raised);
 }
 
 // A read that changes the UART: RBR gives its byte and takes the next, IIR showing THR empty
@@ -342,9 +345,12 @@ void WriteInterruptEnable(Uart& uart, std::uint8_t value) {
   if ((value & IerTransmitEmpty) && !(uart.Registers[UartIer] & IerTransmitEmpty) &&
       !uart.HoldingFull)
     uart.Arisen |= IerTransmitEmpty;
+  std::uint8_t before = uart.Arisen & uart.Registers[UartIer];
   uart.Registers[UartIer] =
       value & (IerReceivedData | IerTransmitEmpty | IerLineStatus | IerModemStatus);
-  Refresh(uart);
+  // Disabling a cause that has not arisen, as the driver does once its ring is empty, changes
+  // neither the IIR nor the output.
+  if ((uart.Arisen & uart.Registers[UartIer]) != before) Refresh(uart);
 }
 
 bool Latched(const Uart& uart) {
@@ -431,7 +437,10 @@ void ResetUarts(LineOpener opener) {
   }
   Ports = UartsState();
   Ports.Opener = opener;
-  for (int number = 0; number < UartCount; ++number) UartNumber(number).Number = number;
+  for (int number = 0; number < UartCount; ++number) {
+    UartNumber(number).Number = number;
+    UartNumber(number).Bit = static_cast<std::uint8_t>(1 << number);
+  }
 }
 
 int AddUartWaits(pollfd* entries, int max, int* timeoutMs) {
