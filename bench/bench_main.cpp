@@ -3,13 +3,14 @@
 // figure of a floor (`cat`, a shell) measured on the same kind of pty in the same run.
 //
 //   tolvex_bench --door PATH [--json PATH] [--idle-seconds N] [--samples N] [--runs N]
-//                [--only VARIANT]
+//                [--only VARIANT] [--callgrind VALGRIND]
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench/far_end.h"
+#include "bench/instruction_count.h"
 #include "bench/proc_stats.h"
 #include "bench/report.h"
 #include "bench/store_cost.h"
@@ -40,8 +42,9 @@ struct Options {
   std::string Json;
   int IdleSeconds = 20;
   int Samples = 500;
-  int Runs = 20;
-  std::string Only;  // one variant by name, or every variant
+  int Runs = 50;
+  std::string Only;       // one variant by name, or every variant
+  std::string Callgrind;  // valgrind, to count instructions; none counted without it
 };
 
 // How a caller meets the door: its command line after the node number, the pty arrangement,
@@ -53,21 +56,30 @@ struct Variant {
   std::string Speed;  // "0 BAUD" is the caller at the local console
 };
 
-// The node directories made so far and not yet removed, so that a failed run removes them too.
-std::vector<std::filesystem::path> NodeDirectories;
+// The folders made so far and not yet removed, so that a failed run removes them too.
+std::vector<std::filesystem::path> MadeFolders;
+
+std::filesystem::path MadeFolder() {
+  char pattern[] = "/tmp/tolvex-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  MadeFolders.push_back(pattern);
+  return pattern;
+}
+
+void RemoveFolder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::erase(MadeFolders, folder);
+}
 
 // A node directory of its own for each run: the door's configuration as the set-up program
 // writes it and a drop file of the BBS, with CR LF line ends as on the PC.
 class NodeDir {
  public:
-  explicit NodeDir(const Variant& variant) {
-    char pattern[] = "/tmp/tolvex-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    path_ = pattern;
-    NodeDirectories.push_back(path_);
+  explicit NodeDir(const Variant& variant) : path_(MadeFolder()) {
     Write("tolvex1.cfg", {"COM1", "NO", "1 dorinfo1.def", "bench.ans", "bench.asc"});
     Write("dorinfo1.def", {"BENCH BBS", "SYSOP", "", "COM1", variant.Speed + ",N,8,1", " 0",
                            "BENCH", "CALLER", "Springfield", "1", "100", "60"});
@@ -75,11 +87,7 @@ class NodeDir {
     std::ofstream players(path_ / PlayerFileName, std::ios::binary);
     players << PlayerFileOf(30, TodayText());
   }
-  ~NodeDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-    std::erase(NodeDirectories, path_);
-  }
+  ~NodeDir() { RemoveFolder(path_); }
   NodeDir(const NodeDir&) = delete;
   NodeDir& operator=(const NodeDir&) = delete;
   const std::filesystem::path& Path() const { return path_; }
@@ -116,7 +124,7 @@ Launch FloorLaunch(const std::string& program, std::vector<std::string> argument
   for (int row = 1; row <= ScreenRows; ++row)
     std::fprintf(stderr, "  |%s|\n", Cp437TextToUtf8(end.Screen().RowText(row)).c_str());
   std::error_code ignored;
-  for (const std::filesystem::path& directory : NodeDirectories)
+  for (const std::filesystem::path& directory : MadeFolders)
     std::filesystem::remove_all(directory, ignored);
   std::exit(1);
 }
@@ -142,12 +150,15 @@ std::int64_t StoredBytes(StoredScreen screen) {
   return bytes;
 }
 
-// Whether the door shows its menu to such a caller; a door without the arrangement refuses
-// the command line or finds no line.
-bool Offered(const Options& options, const Variant& variant) {
+// The bytes of the door's first screen, up to its menu, at the far end of such a caller's line;
+// nothing when the door does not show its menu to such a caller (a door without the
+// arrangement refuses the command line or finds no line).
+std::optional<std::string> FirstScreen(const Options& options, const Variant& variant) {
   NodeDir node(variant);
   FarEnd door(DoorLaunch(options, variant, node));
-  return door.ReadUntilText(MenuText, TimeoutMs);
+  if (!door.ReadUntilText(MenuText, TimeoutMs)) return std::nullopt;
+  door.ReadUntilQuiet(QuietMs);
+  return door.TakeRaw();
 }
 
 /*
@@ -251,7 +262,7 @@ void MeasureGame(const Options& options, const Variant& variant, Report& report,
   if (account) {
     report.Figures.push_back(
         {"peak resident memory", variant.Name, "KiB", static_cast<double>(account->PeakResidentKiB),
-         static_cast<double>(catPeakKiB), "cat on a raw pty", "at most 4096 KiB"});
+         static_cast<double>(catPeakKiB), "cat on a raw pty", RatioAtMost(1.0)});
   }
 }
 
@@ -262,13 +273,21 @@ struct IdleFigures {
   double CpuPercent = 0;
   double TickPercent = 0;  // the same from the coarser clock ticks
   double WakeUpsPerSecond = 0;
+  // The wake-ups a second that the turns of the wall clock's minute in the time allow.
+  double MinuteTurnsPerSecond = 0;
 };
+
+std::int64_t WallMinute() {
+  return static_cast<std::int64_t>(std::time(nullptr)) / 60;
+}
 
 IdleFigures MeasureIdle(FarEnd& process, int seconds) {
   process.ReadUntilQuiet(QuietMs);
   std::optional<ProcessAccount> before = ReadProcessAccount(process.Pid());
   std::int64_t startNs = NowNs();
+  std::int64_t startMinute = WallMinute();
   process.ReadFor(seconds * 1000);
+  std::int64_t minuteTurns = WallMinute() - startMinute;
   std::optional<ProcessAccount> after = ReadProcessAccount(process.Pid());
   double elapsedSeconds = static_cast<double>(NowNs() - startNs) / 1e9;
   IdleFigures figures;
@@ -279,6 +298,7 @@ IdleFigures MeasureIdle(FarEnd& process, int seconds) {
                         static_cast<double>(TicksPerSecond()) / elapsedSeconds;
   figures.WakeUpsPerSecond =
       static_cast<double>(after->VoluntarySwitches - before->VoluntarySwitches) / elapsedSeconds;
+  figures.MinuteTurnsPerSecond = static_cast<double>(minuteTurns) / elapsedSeconds;
   return figures;
 }
 
@@ -290,11 +310,11 @@ void MeasureDoorIdle(const Options& options, const Variant& variant, const IdleF
   IdleFigures idle = MeasureIdle(door, options.IdleSeconds);
   const std::string floorIs = "cat waiting on a raw pty";
   report.Figures.push_back({"idle CPU at the menu", variant.Name, "%", idle.CpuPercent,
-                            floor.CpuPercent, floorIs, "under 0.05 %"});
+                            floor.CpuPercent, floorIs, AtMost(0.05)});
   report.Figures.push_back({"idle CPU (clock ticks)", variant.Name, "%", idle.TickPercent,
-                            floor.TickPercent, floorIs, "under 0.05 %"});
+                            floor.TickPercent, floorIs, AtMost(0.05)});
   report.Figures.push_back({"wake-ups at the menu", variant.Name, "1/s", idle.WakeUpsPerSecond,
-                            floor.WakeUpsPerSecond, floorIs, "at most 1/60 s"});
+                            floor.WakeUpsPerSecond, floorIs, AtMost(idle.MinuteTurnsPerSecond)});
 }
 
 /*
@@ -346,30 +366,133 @@ void MeasureEcho(const Options& options, const Variant& variant, const std::vect
   std::vector<double> times = DoorEchoTimes(door, options.Samples);
   const std::string floorIs = "the same round trip through cat";
   report.Figures.push_back({"key to echo, median", variant.Name, "us", Median(times), Median(floor),
-                            floorIs, "within 3x the floor"});
+                            floorIs, RatioAtMost(1.5)});
   report.Figures.push_back({"key to echo, p99", variant.Name, "us", Percentile(times, 0.99),
-                            Percentile(floor, 0.99), floorIs, "under 300 us"});
+                            Percentile(floor, 0.99), floorIs, AtMost(300)});
 }
 
 /*
 ** Start-up.
 */
-// Microseconds from the fork to the first byte at the far end.
-double FirstByteTime(const Launch& launch) {
-  FarEnd process(launch);
-  Expect(process.ReadUntil([](const FarEnd& end) { return end.BytesRead() > 0; }, TimeoutMs),
-         "nothing came from " + launch.Program, process);
-  return static_cast<double>(process.FirstByteNs() - process.StartedNs()) / 1000.0;
+// A door's first screen as one caller met it.
+struct OfferedVariant {
+  const Variant* How;
+  std::string Screen;  // the bytes of the first screen at the far end
+};
+
+// One series of start-ups: a variant's door, or a floor.
+struct StartUpSeries {
+  const Variant* Door = nullptr;  // nothing for a floor
+  Launch Floor;
+  std::uint64_t ScreenBytes = 1;  // a start-up is over once these have come
+  std::vector<double> FirstByteUs;
+  std::vector<double> WholeScreenUs;
+};
+
+// One start-up: the microseconds from the fork to the first byte at the far end and to the
+// last byte of its first screen.
+void StartOnce(const Options& options, StartUpSeries& series) {
+  std::optional<NodeDir> node;
+  if (series.Door != nullptr) node.emplace(*series.Door);
+  FarEnd process(node ? DoorLaunch(options, *series.Door, *node) : series.Floor);
+  Expect(process.ReadUntil([&](const FarEnd& end) { return end.BytesRead() >= series.ScreenBytes; },
+                           TimeoutMs),
+         "the first screen did not come whole", process);
+  series.FirstByteUs.push_back(static_cast<double>(process.FirstByteNs() - process.StartedNs()) /
+                               1000.0);
+  series.WholeScreenUs.push_back(static_cast<double>(process.LastReadNs() - process.StartedNs()) /
+                                 1000.0);
 }
 
-void MeasureStartUp(const Options& options, const Variant& variant, double floor, Report& report) {
-  std::vector<double> times;
-  for (int run = 0; run < options.Runs; ++run) {
-    NodeDir node(variant);
-    times.push_back(FirstByteTime(DoorLaunch(options, variant, node)));
+// Every series once a round, in an order that turns each round, so that a change in the
+// machine's load falls on the doors and the floors alike.
+void StartInRounds(const Options& options, std::vector<StartUpSeries>& series) {
+  for (int round = 0; round < options.Runs; ++round) {
+    for (std::size_t step = 0; step < series.size(); ++step)
+      StartOnce(options, series[(round + step) % series.size()]);
   }
-  report.Figures.push_back({"start-up to first byte", variant.Name, "us", Median(times), floor,
-                            "a shell writing one byte", "within 2x the floor"});
+}
+
+void MeasureStartUps(const Options& options, const std::vector<OfferedVariant>& offered,
+                     Report& report) {
+  std::filesystem::path screens = MadeFolder();
+  std::vector<StartUpSeries> series(1 + 2 * offered.size());
+  series[0].Floor = FloorLaunch("/bin/sh", {"-c", "printf x"});
+  for (std::size_t at = 0; at < offered.size(); ++at) {
+    StartUpSeries& door = series[1 + 2 * at];
+    StartUpSeries& cat = series[2 + 2 * at];
+    door.Door = offered[at].How;
+    door.ScreenBytes = cat.ScreenBytes = offered[at].Screen.size();
+    std::filesystem::path screen = screens / ("screen" + std::to_string(at));
+    std::ofstream(screen, std::ios::binary) << offered[at].Screen;
+    cat.Floor = FloorLaunch("/bin/cat", {screen.string()});
+  }
+  StartInRounds(options, series);
+  RemoveFolder(screens);
+
+  const StartUpSeries& shell = series[0];
+  for (std::size_t at = 0; at < offered.size(); ++at) {
+    const StartUpSeries& door = series[1 + 2 * at];
+    const StartUpSeries& cat = series[2 + 2 * at];
+    const std::string& name = door.Door->Name;
+    report.Figures.push_back({"start-up to first byte", name, "us", Median(door.FirstByteUs),
+                              Median(shell.FirstByteUs), "a shell writing one byte",
+                              RatioAtMost(1.3), Least(door.FirstByteUs), Least(shell.FirstByteUs)});
+    report.Figures.push_back({"start-up to whole first screen", name, "us",
+                              Median(door.WholeScreenUs), Median(cat.WholeScreenUs),
+                              "cat writing the same " + std::to_string(door.ScreenBytes) + " bytes",
+                              Goal{}, Least(door.WholeScreenUs), Least(cat.WholeScreenUs)});
+  }
+}
+
+/*
+** Instructions to the first byte.
+*/
+std::optional<std::int64_t> CountedInstructions(const Options& options, const Launch& launch,
+                                                std::uint64_t screenBytes) {
+  std::filesystem::path folder = MadeFolder();
+  {
+    FarEnd process(UnderCallgrind(launch, options.Callgrind, folder));
+    Expect(process.ReadUntil([&](const FarEnd& end) { return end.BytesRead() >= screenBytes; },
+                             TimeoutMs),
+           "the first screen did not come whole under callgrind", process);
+  }
+  std::optional<std::int64_t> count = InstructionsBeforeFirstWrite(folder);
+  RemoveFolder(folder);
+  return count;
+}
+
+void MeasureInstructions(const Options& options, const std::vector<OfferedVariant>& offered,
+                         Report& report) {
+  std::optional<std::int64_t> shell =
+      CountedInstructions(options, FloorLaunch("/bin/sh", {"-c", "printf x"}), 1);
+  std::vector<std::optional<std::int64_t>> counts;
+  std::optional<std::int64_t> local;
+  for (const OfferedVariant& variant : offered) {
+    NodeDir node(*variant.How);
+    counts.push_back(CountedInstructions(options, DoorLaunch(options, *variant.How, node),
+                                         variant.Screen.size()));
+    if (variant.How->How == Arrangement::LocalConsole) local = counts.back();
+  }
+  if (!local) report.Notes.push_back("no instructions per board byte without the local caller");
+  for (std::size_t at = 0; at < offered.size(); ++at) {
+    const std::string& name = offered[at].How->Name;
+    if (!counts[at] || !shell) {
+      report.Notes.push_back("no instruction count for the " + name + " caller");
+      continue;
+    }
+    report.Figures.push_back({"instructions to first byte", name, "",
+                              static_cast<double>(*counts[at]), static_cast<double>(*shell),
+                              "a shell writing one byte", Goal{}});
+    // What a line costs beyond the local console, spread over the bytes of its first screen,
+    // is the emulated serial port's price of a byte.
+    if (local && offered[at].How->How != Arrangement::LocalConsole) {
+      report.Figures.push_back({"instructions per board byte", name, "",
+                                static_cast<double>(*counts[at] - *local) /
+                                    static_cast<double>(offered[at].Screen.size()),
+                                0, "the local caller's count taken off", AtMost(500)});
+    }
+  }
 }
 
 std::string LoadAverage() {
@@ -409,6 +532,8 @@ Options ReadOptions(int argc, char** argv) {
       options.Only = value;
     } else if (option == "--runs") {
       options.Runs = ReadCount(value, argv[at - 1]);
+    } else if (option == "--callgrind") {
+      options.Callgrind = value;
     } else {
       std::fprintf(stderr, "tolvex_bench: unknown option %s\n", argv[at - 1]);
       std::exit(2);
@@ -437,11 +562,7 @@ int main(int argc, char** argv) {
       {"no terminal", Arrangement::RemoteNoTerminal, {}, "38400 BAUD"},
   };
 
-  // The floors, once for the run.
-  std::vector<double> startFloors;
-  for (int run = 0; run < options.Runs; ++run)
-    startFloors.push_back(FirstByteTime(FloorLaunch("/bin/sh", {"-c", "printf x"})));
-  double startFloor = Median(startFloors);
+  // The floors of the figures that are taken once for each variant.
   std::vector<double> echoFloor = CatEchoTimes(options.Samples);
   IdleFigures idleFloor;
   std::int64_t catPeakKiB = 0;
@@ -452,17 +573,27 @@ int main(int argc, char** argv) {
       catPeakKiB = account->PeakResidentKiB;
   }
 
+  std::vector<OfferedVariant> offered;
   for (const Variant& variant : variants) {
     if (!options.Only.empty() && variant.Name != options.Only) continue;
-    if (!Offered(options, variant)) {
+    std::optional<std::string> screen = FirstScreen(options, variant);
+    if (!screen) {
       report.Notes.push_back("the door does not offer the " + variant.Name + " caller");
       continue;
     }
+    offered.push_back({&variant, *screen});
     std::fprintf(stderr, "measuring the %s caller...\n", variant.Name.c_str());
     MeasureGame(options, variant, report, catPeakKiB);
     MeasureDoorIdle(options, variant, idleFloor, report);
     MeasureEcho(options, variant, echoFloor, report);
-    MeasureStartUp(options, variant, startFloor, report);
+  }
+  std::fprintf(stderr, "measuring start-ups, %d rounds...\n", options.Runs);
+  MeasureStartUps(options, offered, report);
+  if (options.Callgrind.empty()) {
+    report.Notes.push_back("instructions not counted: no valgrind given (--callgrind)");
+  } else {
+    std::fprintf(stderr, "counting instructions...\n");
+    MeasureInstructions(options, offered, report);
   }
 
   std::fprintf(stderr, "measuring the store...\n");
@@ -470,15 +601,20 @@ int main(int argc, char** argv) {
       MeasureStoreCost(options.Samples / 5 + 1, std::max(1, options.IdleSeconds / 4));
   report.Figures.push_back({"StoreScore, 99 records", "one node", "us", store.MedianUs,
                             store.FloorMedianUs, "a locked crash-safe rewrite of the file",
-                            "median"});
-  report.Figures.push_back({"stores, nine nodes at once", "nine nodes", "1/s",
-                            store.NineNodesPerSecond, store.FloorNinePerSecond,
-                            "nine processes doing the rewrite", "-"});
+                            RatioAtMost(1.1)});
+  report.Figures.push_back({"stores, nine nodes at once",
+                            "nine nodes",
+                            "1/s",
+                            store.NineNodesPerSecond,
+                            store.FloorNinePerSecond,
+                            "nine processes doing the rewrite",
+                            {}});
 
   report.Notes.push_back("load average after: " + LoadAverage());
   report.Notes.push_back("idle over " + std::to_string(options.IdleSeconds) + " s, " +
-                         std::to_string(options.Samples) + " echo samples, start-up median of " +
-                         std::to_string(options.Runs) + " runs");
+                         std::to_string(options.Samples) + " echo samples, " +
+                         std::to_string(options.Runs) +
+                         " start-ups of each door and floor in interleaved rounds");
   std::fputs(FormatTable(report).c_str(), stdout);
   if (!options.Json.empty()) {
     std::ofstream out(options.Json, std::ios::binary);

@@ -33,6 +33,32 @@ std::string Value(double value) {
   return Printed("%.4f", value);
 }
 
+std::string Ratio(double door, double floor) {
+  return floor > 0 ? Printed("%.2f", door / floor) : "-";
+}
+
+std::string GoalText(const Figure& figure) {
+  switch (figure.Target.Kind) {
+    case GoalKind::RatioAtMost:
+      return "at most " + Printed("%.3g", figure.Target.Limit) + "x floor";
+    case GoalKind::AtMost:
+      return "at most " + Printed("%.3g", figure.Target.Limit) + " " + figure.Unit;
+    case GoalKind::None:
+      break;
+  }
+  return "-";
+}
+
+std::string MetText(const Figure& figure) {
+  if (figure.Target.Kind == GoalKind::None) return "-";
+  return Meets(figure) ? "yes" : "NO";
+}
+
+const char* MetJson(const Figure& figure) {
+  if (figure.Target.Kind == GoalKind::None) return "null";
+  return Meets(figure) ? "true" : "false";
+}
+
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (char character : text) {
@@ -58,16 +84,18 @@ std::string FormatTable(const Report& report) {
       out += Padded(Printed("%.2f", SecondsAt(row.LineBytes, rate)), 10, true);
     out += "\n";
   }
-  out += "\nFigures beside their floors\n";
-  out += Padded("figure", 26) + Padded("variant", 14) + Padded("door", 10, true) +
-         Padded("floor", 10, true) + Padded("unit", 6) + Padded("door/floor", 10, true) +
-         Padded("target", 20) + "floor is\n";
+  out += "\nFigures beside their floors (runs: median, the least beside it)\n";
+  out += Padded("figure", 31) + Padded("variant", 12) + Padded("door", 10, true) +
+         Padded("floor", 10, true) + Padded("unit", 5) + Padded("door/floor", 10, true) +
+         Padded("least door", 10, true) + Padded("least floor", 11, true) + Padded("target", 18) +
+         Padded("met", 4) + "floor is\n";
   for (const Figure& figure : report.Figures) {
-    std::string ratio = figure.Floor > 0 ? Printed("%.2f", figure.Door / figure.Floor) : "-";
-    out += Padded(figure.Name, 26) + Padded(figure.Variant, 14) +
+    out += Padded(figure.Name, 31) + Padded(figure.Variant, 12) +
            Padded(Value(figure.Door), 10, true) + Padded(Value(figure.Floor), 10, true) +
-           Padded(figure.Unit, 6) + Padded(ratio, 10, true) + Padded(figure.Target, 20) +
-           figure.FloorIs + "\n";
+           Padded(figure.Unit, 5) + Padded(Ratio(figure.Door, figure.Floor), 10, true) +
+           Padded(figure.DoorLeast < 0 ? "-" : Value(figure.DoorLeast), 10, true) +
+           Padded(figure.FloorLeast < 0 ? "-" : Value(figure.FloorLeast), 11, true) +
+           Padded(GoalText(figure), 18) + Padded(MetText(figure), 4) + figure.FloorIs + "\n";
   }
   for (const std::string& note : report.Notes) out += "note: " + note + "\n";
   return out;
@@ -95,8 +123,11 @@ std::string FormatJson(const Report& report) {
     out += "    {\"figure\": " + Quoted(figure.Name) + ", \"variant\": " + Quoted(figure.Variant) +
            ", \"unit\": " + Quoted(figure.Unit) + ", \"door\": " + Printed("%.6g", figure.Door) +
            ", \"floor\": " + Printed("%.6g", figure.Floor) +
-           ", \"floor_is\": " + Quoted(figure.FloorIs) + ", \"target\": " + Quoted(figure.Target) +
-           "}";
+           ", \"floor_is\": " + Quoted(figure.FloorIs) +
+           ", \"target\": " + Quoted(GoalText(figure)) + ", \"met\": " + MetJson(figure);
+    if (figure.DoorLeast >= 0) out += ", \"door_least\": " + Printed("%.6g", figure.DoorLeast);
+    if (figure.FloorLeast >= 0) out += ", \"floor_least\": " + Printed("%.6g", figure.FloorLeast);
+    out += "}";
     separator = ",\n";
   }
   out += "\n  ],\n  \"notes\": [";
@@ -106,6 +137,30 @@ std::string FormatJson(const Report& report) {
     separator = ",\n";
   }
   return out + "\n  ]\n}\n";
+}
+
+Goal RatioAtMost(double limit) {
+  return {GoalKind::RatioAtMost, limit};
+}
+
+Goal AtMost(double limit) {
+  return {GoalKind::AtMost, limit};
+}
+
+bool Meets(const Figure& figure) {
+  switch (figure.Target.Kind) {
+    case GoalKind::RatioAtMost:
+      return figure.Door <= figure.Target.Limit * figure.Floor;
+    case GoalKind::AtMost:
+      return figure.Door <= figure.Target.Limit;
+    case GoalKind::None:
+      break;
+  }
+  return true;
+}
+
+double Least(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
 double Median(std::vector<double> values) {

@@ -15,8 +15,18 @@ struct WireRow {
   std::int64_t LineBytes = 0;     // what arrived at the far end
 };
 
+// What a figure aims at: at most Limit times its floor, or at most Limit in its own unit.
+enum class GoalKind { None, RatioAtMost, AtMost };
+struct Goal {
+  GoalKind Kind = GoalKind::None;
+  double Limit = 0;
+};
+Goal RatioAtMost(double limit);
+Goal AtMost(double limit);
+
 // A figure measured beside its floor, the same measure of a program that does the least a
-// process on that kind of line can do.
+// process on that kind of line can do. A figure taken over many runs is their median, with the
+// least of them beside it (-1: a single measure).
 struct Figure {
   std::string Name;
   std::string Variant;
@@ -24,8 +34,13 @@ struct Figure {
   double Door = 0;
   double Floor = 0;
   std::string FloorIs;  // what the floor is
-  std::string Target;   // what the door aims at, in words
+  Goal Target;
+  double DoorLeast = -1;
+  double FloorLeast = -1;
 };
+
+// Whether the figure meets its goal; a figure without a goal meets it.
+bool Meets(const Figure& figure);
 
 struct Report {
   std::vector<WireRow> Wire;
@@ -37,5 +52,7 @@ struct Report {
 std::string FormatTable(const Report& report);
 std::string FormatJson(const Report& report);
 
-// The middle of the samples (the upper one of an even count); 0 when there are none.
+// The middle of the samples (the upper one of an even count), and the least of them; 0 when
+// there are none.
 double Median(std::vector<double> values);
+double Least(const std::vector<double>& values);

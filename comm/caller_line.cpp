@@ -9,8 +9,8 @@
 #include <climits>
 #include <string>
 
-#include "comm/door_options.h"
-#include "door/drop_file.h"
+#include "comm/comm_values.h"
+#include "door/door_values.h"
 #include "platform/handed_line.h"
 #include "platform/line_layers.h"
 #include "platform/tty_line.h"

@@ -2,6 +2,39 @@
 // ComInterrupt fills RxRing and drains TxRing, and ComClose (from the exit handler on every way
 // out) gives them back. The program changes the rings' shared counts and positions only with
 // interrupts disabled; the handler runs with them disabled throughout.
+//
+// One byte on its way to the caller:
+//  1. SendText (door/terminal_output.cpp) writes the text to the local console (ConsoleWrite)
+//     and, unless the caller is local, hands it to ComPutString, which gives it to ComPutChar
+//     byte by byte.
+//  2. ComPutChar waits (halting) while TxRing is full, stores the byte at TxHead and, with CTS
+//     up, sets IER's transmitter-empty bit. The emulated UART (platform/uart.cpp, UartWrite)
+//     raises that cause at once while THR is empty, RecomputeInterruptLines latches the IRQ in
+//     the 8259 (platform/machine.cpp), and the EnableInterrupts that ends ComPutChar delivers it.
+//  3. ComInterrupt reads IIR, finds THR empty, and writes the byte at TxTail to the data port;
+//     PortOut takes it to UartWrite, whose Transmit puts it on the UART's wire. The next THR
+//     interrupt sends the next byte, until TxRing is empty and the handler turns the cause off.
+//  4. At the next service of the lines (ServiceSerialLines, after each wait and halt, or at once
+//     when the wire is full) the UART's Flush offers the wire to the device behind it through
+//     its LineOps Transmit. With --utf8 the UTF-8 layer (platform/line_layers.cpp,
+//     EncodeLineUtf8) turns code page 437 into UTF-8 first, and with --telnet the telnet layer
+//     under it doubles 0xFF (TelnetFilter::Escape) and sends its own replies first.
+//  5. The backend writes it: TtyTransmit (platform/tty_line.cpp) or HandedTransmit
+//     (platform/handed_line.cpp), through LineSystem.Write or LineSystem.Send, to the serial
+//     device, the pty or the socket at whose far end the caller sits.
+//
+// One key on its way back:
+//  1. A wait polls the device (AddSerialWaits); ServiceSerialLines then has the UART's Receive
+//     take bytes through LineOps Receive, while RBR is free: TtyReceive or HandedReceive reads
+//     them, the telnet layer filters out its commands and answers them, and the UTF-8 layer
+//     turns UTF-8 into code page 437 (Utf8LineDecoder).
+//  2. The UART puts the next byte in RBR (FillReceiver); the received-data cause latches the
+//     IRQ, and the interrupt is delivered at that poll point.
+//  3. ComInterrupt reads IIR, finds received data, and stores the byte from the data port at
+//     RxHead, which frees RBR for the next byte.
+//  4. GetCallerKey (door/caller_input.cpp) halts until the keyboard or the line has a key, and
+//     TakeLineKey takes the ring's bytes with ComRxEmpty and ComGetChar; FilterLineByte drops
+//     the terminal's escape sequences and makes DEL a Backspace, and the key becomes LastKey.
 #include "comm/com_port.h"
 
 #include <array>

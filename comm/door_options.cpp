@@ -12,6 +12,13 @@ DoorOptionFields DoorOptions;
 
 namespace {
 
+// Whether this run's options are read, and what was wrong with them.
+struct OptionsRead {
+  bool Done = false;
+  std::optional<std::string> Mistake;
+};
+OptionsRead ThisRun;
+
 // A descriptor number: decimal digits only, as a BBS's placeholder gives it.
 std::optional<int> DescriptorNumber(std::string_view text) {
   if (text.empty() || text.size() > 9) return std::nullopt;
@@ -62,4 +69,17 @@ std::optional<std::string> ReadDoorOptions(int argc, const char* const* argv) {
     }
   }
   return std::nullopt;
+}
+
+const std::optional<std::string>& TakeDoorOptions(int argc, const char* const* argv) {
+  if (!ThisRun.Done) {
+    ThisRun.Mistake = ReadDoorOptions(argc, argv);
+    ThisRun.Done = true;
+  }
+  return ThisRun.Mistake;
+}
+
+void ResetDoorOptions() {
+  DoorOptions = DoorOptionFields();
+  ThisRun = OptionsRead();
 }

@@ -7,7 +7,6 @@
 
 #include "comm/caller_line.h"
 #include "comm/com_port.h"
-#include "comm/door_options.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "platform/files.h"
@@ -43,6 +42,46 @@ std::uint16_t RateOfSpeed(std::string_view speedText) {
   return static_cast<std::uint16_t>(rate);
 }
 
+// The node's five lines into NodeConfig, the options' drop file in place of the configured one.
+void ReadNodeConfigFile() {
+  // The door's own file: its name is opened as written, in the current directory only.
+  std::optional<std::string> text = ReadWholeFile("tolvex" + NodeText + ".cfg");
+  if (!text) ReportMissingConfig();
+  const std::vector<std::string> lines = SplitTextLines(*text);
+  NodeConfig.PortName = CharactersOf(LineAt(lines, 1), 1, 4);
+  NodeConfig.LockedRate = CharactersOf(LineAt(lines, 2), 1, 5);
+  NodeConfig.BbsType = CharactersOf(LineAt(lines, 3), 1, 1);
+  NodeConfig.DropFilePath = CharactersOf(LineAt(lines, 3), 3, 52);
+  // A BBS passes the drop file's path in full, however long; the type stays the node's.
+  if (DoorOptions.DropFilePath) NodeConfig.DropFilePath = *DoorOptions.DropFilePath;
+  NodeConfig.AnsiBulletinPath = CharactersOf(LineAt(lines, 4), 1, 50);
+  NodeConfig.AsciiBulletinPath = CharactersOf(LineAt(lines, 5), 1, 50);
+}
+
+// The remote caller's port. The result is not examined: a port that did not open shows no
+// carrier, and the first output to the caller ends the visit through the carrier-loss log.
+void OpenCallersPort() {
+  std::uint16_t port = ChoosePort(NodeConfig.PortName);
+  // A line that the BBS handed over stands behind the node's port, or behind COM1 when the
+  // node names none.
+  if (port == 0 && CallerLineHandedOver()) port = 1;
+  if (port != 0) {
+    std::uint16_t result = 0;
+    ComOpen(port, result);
+  }
+}
+
+// The line settings, the rate and empty rings. With no port open these change nothing, so a
+// local caller's hardware is never touched.
+void SetUpPort() {
+  ComSetLine(0, 1);
+  if (std::optional<std::uint16_t> rate =
+          ChoosePortRate(NodeConfig.LockedRate, CallerInfo.SpeedText))
+    ComSetBaud(*rate);
+  ComResetRx();
+  ComResetTx();
+}
+
 }  // namespace
 
 std::uint16_t ChoosePort(std::string_view portName) {
@@ -66,41 +105,16 @@ std::optional<std::uint16_t> ChoosePortRate(std::string_view lockedRate,
 }
 
 void LoadNodeConfig() {
-  // The door's own file: its name is opened as written, in the current directory only.
-  std::optional<std::string> text = ReadWholeFile("tolvex" + NodeText + ".cfg");
-  if (!text) ReportMissingConfig();
-  const std::vector<std::string> lines = SplitTextLines(*text);
-  NodeConfig.PortName = CharactersOf(LineAt(lines, 1), 1, 4);
-  NodeConfig.LockedRate = CharactersOf(LineAt(lines, 2), 1, 5);
-  NodeConfig.BbsType = CharactersOf(LineAt(lines, 3), 1, 1);
-  NodeConfig.DropFilePath = CharactersOf(LineAt(lines, 3), 3, 52);
-  // A BBS passes the drop file's path in full, however long; the type stays the node's.
-  if (DoorOptions.DropFilePath) NodeConfig.DropFilePath = *DoorOptions.DropFilePath;
-  NodeConfig.AnsiBulletinPath = CharactersOf(LineAt(lines, 4), 1, 50);
-  NodeConfig.AsciiBulletinPath = CharactersOf(LineAt(lines, 5), 1, 50);
-
+  ReadNodeConfigFile();
   ReadDropFile();
   // A line that the command line names is the caller's, whatever the drop file says: hosts
   // write a local mark for callers they hand over on standard input and output.
-  LocalMode = CallerInfo.SpeedText == "0 BA" && DoorOptions.Line == LineKind::Configured;
+  LocalMode = CallerInfo.SpeedText == LocalMark && DoorOptions.Line == LineKind::Configured;
+  if (!LocalMode) OpenCallersPort();
+  SetUpPort();
+}
 
-  if (!LocalMode) {
-    // The result is not examined: a port that did not open shows no carrier, and the first
-    // output to the caller ends the visit through the carrier-loss log.
-    std::uint16_t port = ChoosePort(NodeConfig.PortName);
-    // A line that the BBS handed over stands behind the node's port, or behind COM1 when the
-    // node names none.
-    if (port == 0 && CallerLineHandedOver()) port = 1;
-    if (port != 0) {
-      std::uint16_t result = 0;
-      ComOpen(port, result);
-    }
-  }
-  // With no port open these change nothing, so a local caller's hardware is never touched.
-  ComSetLine(0, 1);
-  if (std::optional<std::uint16_t> rate =
-          ChoosePortRate(NodeConfig.LockedRate, CallerInfo.SpeedText))
-    ComSetBaud(*rate);
-  ComResetRx();
-  ComResetTx();
+void ResetNodeConfig() {
+  NodeConfig = NodeConfigFields();
+  NodeText.clear();
 }

@@ -1,26 +1,20 @@
-// The node configuration file "tolvex" + node + ".cfg" and the door's start-up on it: the
-// caller's drop file is read and, for a remote caller, the serial port is set up.
+// The node configuration file "tolvex" + node + ".cfg" and the door's start-up on it: the step
+// that settles where the caller is. The options (comm/door_options) may name a line the BBS
+// handed over; the drop file (door/drop_file) may mark the caller as local (LocalMark) or name
+// the caller's connection; LoadNodeConfig weighs the two into LocalMode and, for a remote
+// caller, opens the port, whose device comm/caller_line chooses. NodeConfig and NodeText are in
+// comm/comm_values.h.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
-struct NodeConfigFields {
-  std::string PortName;    // "COM1".."COM4"
-  std::string LockedRate;  // "1200".."38400", or "NO"
-  std::string BbsType;     // "1".."7"
-  std::string DropFilePath;
-  std::string AnsiBulletinPath;
-  std::string AsciiBulletinPath;
-};
-
-extern NodeConfigFields NodeConfig;
-// The node as given on the command line, character for character.
-extern std::string NodeText;
+#include "comm/comm_values.h"
 
 void LoadNodeConfig();
+// NodeConfig and NodeText as before the start-up.
+void ResetNodeConfig();
 
 // The port number that a port name opens, 1 to 4, or 0 when it names none of the four.
 std::uint16_t ChoosePort(std::string_view portName);

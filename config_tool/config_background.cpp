@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/cp437.h"
+#include "platform/picture_encoder.h"
 #include "platform/screen_model.h"
 
 namespace {
@@ -44,7 +45,7 @@ constexpr std::string_view BackgroundArt[ArtRows] = {
 //   b bright white on blue (the backdrop)    s light grey on black (the shadows)
 //   B bright blue on grey                    W bright white on grey
 //   Y bright yellow on grey                  k black on grey
-//   a blank is grey, in whatever foreground stands.
+//   a blank keeps the colour that stands, which is always one on grey.
 // The title box lights its top and left edge; the window's frame is dark along its top and
 // left and lit along its right and bottom, and the prompt's box inside it the other way round.
 constexpr std::string_view BackgroundColours[ArtRows] = {
@@ -73,46 +74,22 @@ constexpr std::string_view BackgroundColours[ArtRows] = {
     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
 };
 
-struct Colour {
-  int Foreground;  // 0..15; -1 for a blank, which keeps the foreground that stands
-  int Background;  // 0..7
-};
+// The attributes of the letters b, s, B, W, Y and k, in that order.
+constexpr std::uint8_t BackgroundAttributes[] = {0x1F, 0x07, 0x79, 0x7F, 0x7E, 0x70};
+constexpr ScreenArt Background = {BackgroundArt, BackgroundColours, "bsBWYk", BackgroundAttributes};
 
-constexpr Colour ColourOf(char letter) {
-  switch (letter) {
-    case 'b':
-      return {15, 1};
-    case 's':
-      return {7, 0};
-    case 'B':
-      return {9, 7};
-    case 'W':
-      return {15, 7};
-    case 'Y':
-      return {14, 7};
-    case 'k':
-      return {0, 7};
-    case ' ':
-      return {-1, 7};
-    default:
-      throw "a colour letter that the legend does not have";
-  }
-}
-
-consteval bool LayersAgree() {
+consteval bool LayersCoverTheScreen() {
   for (int row = 0; row < ArtRows; ++row) {
     if (BackgroundArt[row].size() != ScreenColumns) return false;
-    if (BackgroundColours[row].size() != ScreenColumns) return false;
-    for (char letter : BackgroundColours[row]) ColourOf(letter);
   }
-  return true;
+  return picture_encoder_detail::LayersAgree(Background);
 }
-static_assert(LayersAgree(), "every row of the background needs 80 cells in both layers");
+static_assert(LayersCoverTheScreen(), "every row of the background needs 80 cells in both layers");
 
 /*
 ** The encoder. The picture is one stream of characters that wraps from column 80 to the next
-** row, with a colour change wherever the colour differs, each change the shortest one (only a
-** reset takes brightness away). The stream is cut between whole sequences into ten pieces of
+** row, with a colour change wherever the colour differs, each change the shortest one
+** (platform/picture_encoder.h). The stream is cut between whole sequences into ten pieces of
 ** about the same length: the first begins by clearing the screen to black, each of the first
 ** nine ends by saving the cursor and the next begins by restoring it, and the last ends by
 ** resetting the colours.
@@ -134,50 +111,25 @@ struct Stream {
     if (Size == StreamLimit) throw "the background's stream overflows";
     Bytes[Size++] = byte;
   }
-  constexpr void AddNumber(int value) {
-    if (value >= 10) AddNumber(value / 10);
-    Add(static_cast<char>('0' + value % 10));
+  constexpr void Add(std::string_view text) {
+    for (char byte : text) Add(byte);
   }
   constexpr void MarkCut() { CutBefore[Size] = true; }
 };
 
-constexpr void AddParameter(Stream& stream, bool& first, int value) {
-  if (!first) stream.Add(';');
-  first = false;
-  stream.AddNumber(value);
-}
-
-// The sequence from colour "from" to colour "to"; from.Foreground -1 means not known.
-constexpr void ChangeColour(Stream& stream, Colour from, Colour to) {
-  bool reset = from.Foreground < 0 || (from.Foreground >= 8 && to.Foreground < 8);
-  if (reset) from = {7, 0};
-  bool brighten = to.Foreground >= 8 && from.Foreground < 8;
-  bool foreground = (to.Foreground & 7) != (from.Foreground & 7);
-  bool background = to.Background != from.Background;
-  if (!reset && !brighten && !foreground && !background) return;
-  stream.Add('\x1b');
-  stream.Add('[');
-  bool first = true;
-  if (reset) AddParameter(stream, first, 0);
-  if (brighten) AddParameter(stream, first, 1);
-  if (foreground) AddParameter(stream, first, 30 + AnsiColourOfPc[to.Foreground & 7]);
-  if (background) AddParameter(stream, first, 40 + AnsiColourOfPc[to.Background]);
-  stream.Add('m');
-}
-
 consteval Stream EncodePicture() {
+  using namespace picture_encoder_detail;
   Stream stream;
-  Colour standing{-1, 0};
-  for (int row = 0; row < ArtRows; ++row) {
-    for (std::size_t column = 0; column < ScreenColumns; ++column) {
-      Colour wanted = ColourOf(BackgroundColours[row][column]);
-      if (wanted.Foreground < 0)
-        wanted.Foreground = standing.Foreground < 0 ? 0 : standing.Foreground;
+  int standing = UnknownColour;
+  for (int row = 1; row <= ArtRows; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      int wanted = PictureColour(Background, row, column);
+      if (wanted == UnknownColour)
+        wanted = standing == UnknownColour ? Background.Attributes[0] : standing;
       stream.MarkCut();
-      if (wanted.Foreground != standing.Foreground || wanted.Background != standing.Background)
-        ChangeColour(stream, standing, wanted);
+      if (wanted != standing) stream.Add(ColourChange(standing, wanted).View());
       standing = wanted;
-      stream.Add(BackgroundArt[row][column]);
+      stream.Add(PictureCharacter(Background, row, column));
     }
   }
   stream.MarkCut();

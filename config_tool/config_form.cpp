@@ -234,7 +234,8 @@ void ShowWriting() {
 
 void WriteConfigFile() {
   const std::string path = ConfigFileName(Form.Answers.Node);
-  if (int error = ReplaceFile(path, ComposeConfigFile(Form.Answers))) {
+  // A configuration that the sysop made read-only is left as it is, and the sysop is told.
+  if (int error = ReplaceWritableFile(path, ComposeConfigFile(Form.Answers))) {
     if (Form.Scripted) {
       WriteTranscriptLine(FileErrorText(error, path));
       EndProgram(error);

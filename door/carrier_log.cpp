@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <string>
 
-#include "door/drop_file.h"
-#include "door/time_limit.h"
+#include "comm/com_port.h"
+#include "door/clock_texts.h"
+#include "door/door_values.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -23,15 +24,23 @@ constexpr const char* LogName = "tolvex.log";
 // node's entry comes before or after it, never inside it. A disk that fills part-way through
 // an entry would leave a piece of it, which every later entry would follow; so the nodes append
 // under a lock on the log, and a piece is cut off again, leaving the log whole entries.
+//
+// A FIFO, a device or a folder in the log's place is refused with a file error: opening it
+// could wait for ever for a reader, which is no way to end a visit whose caller has gone.
 void AppendWhole(const std::string& text) {
-  int descriptor = FileSystem.Open(LogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int descriptor = OpenSharedFile(LogName, O_WRONLY | O_APPEND);
+  if (descriptor < 0 && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, LogName);
   if (descriptor < 0) return;  // a log that cannot be written is not reported
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   struct stat before {};
   int locked = -1;
-  while ((locked = FileSystem.WaitForLock(descriptor, &whole)) != 0 && errno == EINTR) {
+  try {
+    locked = TakeFileLock(descriptor, whole, {});
+  } catch (...) {
+    FileSystem.Close(descriptor);
+    throw;
   }
   // Without the lock (a file system that has none) another node may have appended after the
   // piece, which must then stay.
@@ -44,7 +53,7 @@ void AppendWhole(const std::string& text) {
     left.remove_prefix(static_cast<std::size_t>(written));
   }
   if (cuttable && !left.empty() && left.size() < text.size()) {
-    [[maybe_unused]] int cut = ftruncate(descriptor, before.st_size);
+    [[maybe_unused]] int cut = FileSystem.Truncate(descriptor, before.st_size);
   }
   FileSystem.Close(descriptor);
 }
@@ -71,4 +80,8 @@ void LogCarrierLoss() {
   GetClockTexts(hhmm);
   AppendWhole(CarrierLossEntry());
   EndSession();
+}
+
+void CheckCarrier() {
+  if (!LocalMode && !ComCarrier()) LogCarrierLoss();
 }

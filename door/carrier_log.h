@@ -4,3 +4,6 @@
 
 // Writes the entry for the moment of the loss and ends the program the designed way.
 [[noreturn]] void LogCarrierLoss();
+// The one carrier test: a remote caller without carrier is logged and the program ends; a
+// caller at the local console has no carrier to lose.
+void CheckCarrier();

@@ -5,17 +5,19 @@
 #include <string>
 
 #include "comm/com_port.h"
-#include "door/caller_input.h"
 #include "door/carrier_log.h"
-#include "door/drop_file.h"
+#include "door/door_values.h"
+#include "door/line_keys.h"
 #include "door/terminal_output.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr char CarriageReturn = '\r';
-constexpr char Backspace = '\b';
+// The two control keys that move the chat's cursor, as the typed characters they are.
+constexpr char CarriageReturn = static_cast<char>(EnterKey);
+constexpr char Backspace = static_cast<char>(BackspaceKey);
 constexpr int FirstRow = 13;
 constexpr int LastRow = 21;
 constexpr int FirstColumn = 59;
@@ -84,14 +86,15 @@ void ChatWithSysop() {
     if (KeyWaiting()) {
       typed = true;
       char local = static_cast<char>(ReadKey());
-      if (local == '\0') ScanCode = std::string(1, static_cast<char>(ReadKey()));
+      if (local == static_cast<char>(ExtendedKeyPrefix))
+        ScanCode = std::string(1, static_cast<char>(ReadKey()));
       ShowChatChar(local, 14, "0;1;33;47m");
     }
     WrapChatLine();
     // A caller who hangs up while nobody types ends the chat too, through the log.
-    if (!LocalMode && !ComCarrier()) LogCarrierLoss();
+    CheckCarrier();
     if (!typed && ComRxEmpty() && !KeyWaiting()) Halt();
-  } while (ScanCode != "-");
+  } while (ScanCode != std::string(1, AltXSentinel));
   ClearChatWindow();
   SetColorAt(15, 7, 12, 62);
   SendText("─────────────"_cp437);

@@ -4,7 +4,7 @@
 // and the chat's end draws again.
 #pragma once
 
-// Returns when the sysop presses Alt-X, with ScanCode "-".
+// Returns when the sysop presses Alt-X, with ScanCode AltXSentinel (platform/key_codes.h).
 void ChatWithSysop();
 
 // The pick panel's three lines of text, the Redraw and Quit keys at row 20 and the bottom

@@ -7,15 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "comm/door_options.h"
-#include "comm/node_config.h"
+#include "comm/comm_values.h"
 #include "door/terminal_output.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
 CallerInfoFields CallerInfo;
 DropFileConnectionFields DropFileConnection;
-bool LocalMode = false;
 
 namespace {
 
@@ -70,7 +68,7 @@ void ReadDorinfo(const Lines& lines) {
 }
 
 void MarkLocalSpeed(std::string& speed, std::string_view localText) {
-  if (speed == localText) speed = "0 BA";
+  if (speed == localText) speed = LocalMark;
 }
 
 // PCBoard's callers get half an hour, whatever their time on the board.
@@ -104,7 +102,7 @@ void ReadCallinfo(const Lines& lines) {
     CallerInfo.SpeedText = Speeds[code[0] - '0'];
   CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 5), 1, 4);
   CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 6), 1, 10);
-  if (CharactersOf(LineAt(lines, 28), 1, 6) == "LOCAL") CallerInfo.SpeedText = "0 BA";
+  if (CharactersOf(LineAt(lines, 28), 1, 6) == "LOCAL") CallerInfo.SpeedText = LocalMark;
 }
 
 void ReadSfDoors(const Lines& lines) {
@@ -124,7 +122,7 @@ void ReadDoorSys(const Lines& lines) {
   CallerInfo.SpeedText = CharactersOf(LineAt(lines, 2), 1, 4);
   // Some boards write the speed of a local call as a word instead of naming port COM0.
   if (local || CallerInfo.SpeedText == "Loca" || CallerInfo.SpeedText == "LOCA")
-    CallerInfo.SpeedText = "0 BA";
+    CallerInfo.SpeedText = LocalMark;
   SplitOneLineName(LineAt(lines, 10), 15);
   CallerInfo.TimeAllowedText = CharactersOf(LineAt(lines, 19), 1, 4);
   CallerInfo.AnsiFlag = CharactersOf(LineAt(lines, 20), 1, 2);
@@ -146,7 +144,7 @@ void ReadChain(const Lines& lines) {
   bool local = LineAt(lines, 15) == "0";
   CallerInfo.TimeAllowedText = MinutesOfSeconds(LineAt(lines, 16));
   CallerInfo.SpeedText = CharactersOf(LineAt(lines, 20), 1, 4);
-  if (local) CallerInfo.SpeedText = "0 BA";
+  if (local) CallerInfo.SpeedText = LocalMark;
 }
 
 // The most minutes the door takes from DOOR32.SYS: what the User Info box's four places show.
@@ -167,7 +165,7 @@ void ReadDoor32(const Lines& lines) {
   // 0 for callers they hand over on standard input and output too.
   if (DropFileConnection.Named && DropFileConnection.CommType == 0 &&
       DoorOptions.Line == LineKind::Configured)
-    CallerInfo.SpeedText = "0 BA";
+    CallerInfo.SpeedText = LocalMark;
   // The caller is known to the other callers by the alias; a host without aliases leaves it
   // empty and gives the real name alone.
   const std::string alias = LineAt(lines, 7);
@@ -214,4 +212,9 @@ void ReadDropFile() {
       ReadDoor32(SplitTextLines(*content));
       break;
   }
+}
+
+void ResetDropFile() {
+  CallerInfo = CallerInfoFields();
+  DropFileConnection = DropFileConnectionFields();
 }

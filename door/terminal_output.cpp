@@ -3,11 +3,11 @@
 
 #include "comm/com_port.h"
 #include "door/carrier_log.h"
-#include "door/drop_file.h"
 #include "platform/platform.h"
 #include "platform/screen_model.h"
 
 std::string EscPrefix;
+bool LocalMode = false;
 
 void InitOutput() {
   EscPrefix = "\x1b[";
@@ -16,7 +16,7 @@ void InitOutput() {
 void SendText(std::string_view text) {
   ConsoleWrite(text);
   if (LocalMode) return;
-  if (!ComCarrier()) LogCarrierLoss();
+  CheckCarrier();
   ComPutString(text);
 }
 
@@ -51,4 +51,9 @@ void PlayTone(unsigned hertz, unsigned milliseconds) {
   SoundOn(hertz);
   Delay(milliseconds);
   SoundOff();
+}
+
+void ResetTerminalOutput() {
+  EscPrefix.clear();
+  LocalMode = false;
 }

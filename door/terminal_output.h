@@ -1,13 +1,13 @@
 // Terminal output: every byte that reaches the caller goes through SendText, which shows it on
 // the local console and queues it for the serial line. Also the colour-and-cursor builder, the
-// thousands separators of every score, and the speaker tone.
+// thousands separators of every score, and the speaker tone. It owns EscPrefix and LocalMode
+// (door/door_values.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// "ESC[", the start of every ANSI sequence the door composes.
-extern std::string EscPrefix;
+#include "door/door_values.h"
 
 void InitOutput();
 void SendText(std::string_view text);
@@ -19,3 +19,5 @@ void FormatThousands(std::string& text);
 // could move the cursor, recolour the screen or remap a PC terminal's keys) becomes "?".
 std::string HarmlessText(std::string_view cp437Text);
 void PlayTone(unsigned hertz, unsigned milliseconds);
+// EscPrefix and LocalMode as before InitOutput and the start-up.
+void ResetTerminalOutput();

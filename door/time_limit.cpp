@@ -1,13 +1,10 @@
-// The time limit, the clock and date texts, and the sysop's status bar.
+// The time limit and the sysop's status bar.
 #include "door/time_limit.h"
 
-#include <cstdio>
 #include <initializer_list>
 
 #include "comm/com_port.h"
-#include "door/caller_input.h"
 #include "door/carrier_log.h"
-#include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "game/game_state.h"
 #include "platform/cp437.h"
@@ -16,18 +13,12 @@
 
 std::string MinutesLeftText;
 std::string PrevMinutesLeftText;
-std::string ClockText;
-std::string DateText;
-std::string MonthName;
 bool WarnedThree = false;
 bool WarnedTwo = false;
 bool WarnedOne = false;
+std::int16_t InactivityCount = 0;
 
 namespace {
-
-constexpr const char* MonthNames[12] = {"January",   "Febrary", "March",    "April",
-                                        "May",       "June",    "July",     "August",
-                                        "September", "October", "November", "December"};
 
 // The status bar's colours, all on light grey.
 constexpr std::uint8_t BarWhite = MakeAttribute(15, 7);
@@ -41,12 +32,6 @@ constexpr std::int32_t MinutesPerDay = 24 * 60;
 // set back by up to this much (the end of summer time, a correction): such a step would
 // otherwise end the call at once.
 constexpr std::int32_t ClockSetBackMinutes = 120;
-
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
-}
 
 void Bell() {
   ComPutString("\a");
@@ -91,20 +76,6 @@ std::string BaudText() {
 
 }  // namespace
 
-void GetClockTexts(std::string& hhmm) {
-  TimeOfDay now = ReadTimeOfDay();
-  hhmm = TwoDigits(now.Hour) + TwoDigits(now.Minute);
-  ClockText = TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute);
-}
-
-void GetDateTexts() {
-  CalendarDate today = ReadDate();
-  char year[16];
-  std::snprintf(year, sizeof year, "%04d", today.Year);
-  DateText = TwoDigits(today.Month) + "-" + TwoDigits(today.Day) + "-" + year;
-  MonthName = MonthNames[(today.Month - 1) % 12];
-}
-
 void CheckTimeLeft() {
   std::string hhmm;
   GetClockTexts(hhmm);
@@ -146,7 +117,7 @@ void CheckTimeLeft() {
       SetColorAt(14, 7, row, column);
     }
   }
-  if (!LocalMode && !ComCarrier()) LogCarrierLoss();
+  CheckCarrier();
 }
 
 std::string TimeLeftField() {
@@ -189,4 +160,11 @@ void ShowStatusBar() {
                   {0, BarWhite, "Alt-X"},
                   {0, BarYellow, "] "},
                   {0, BarWhite, "Exit Chat"}});
+}
+
+void ResetTimeLimit() {
+  MinutesLeftText.clear();
+  PrevMinutesLeftText.clear();
+  WarnedThree = WarnedTwo = WarnedOne = false;
+  InactivityCount = 0;
 }

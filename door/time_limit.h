@@ -1,23 +1,18 @@
-// The caller's time limit, the clock and date texts, and the sysop's status bar on rows 24 and
-// 25 of the local screen.
+// The caller's time limit and the sysop's status bar on rows 24 and 25 of the local screen.
+// The limit counts the minute changes on which the inactivity limit rests (InactivityCount);
+// its values are in door/door_values.h. The clock and date texts it reads come with it, from
+// their own unit below it.
 #pragma once
 
 #include <string>
 
-extern std::string MinutesLeftText;
-extern std::string PrevMinutesLeftText;
-extern std::string ClockText;  // hh:mm
-extern std::string DateText;   // mm-dd-yyyy
-extern std::string MonthName;
-extern bool WarnedThree;
-extern bool WarnedTwo;
-extern bool WarnedOne;
+#include "door/clock_texts.h"
+#include "door/door_values.h"
 
-// Sets hhmm to the time as four digits and ClockText to hh:mm.
-void GetClockTexts(std::string& hhmm);
-void GetDateTexts();
 void CheckTimeLeft();
 // MinutesLeftText as the User Info box shows it: blank-padded to the field's four columns, and
 // 9999 (-999 below zero) when it does not fit.
 std::string TimeLeftField();
 void ShowStatusBar();
+// The minutes left, the warnings given and the inactivity count as before the visit.
+void ResetTimeLimit();

@@ -9,7 +9,7 @@
 #include "door/drop_file.h"
 #include "door/time_limit.h"
 #include "fuzz/fuzz_platform.h"
-#include "game/door_main.h"
+#include "game/user_info.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 

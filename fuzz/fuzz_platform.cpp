@@ -12,16 +12,19 @@
 #include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/drop_file.h"
+#include "game/game_state_reset.h"
 #include "platform/quiet_backend.h"
+#include "records/player_file.h"
 
 void StartQuietDoor() {
   InstallQuietPlatform();
-  NodeConfig = NodeConfigFields();
+  ResetNodeConfig();
   NodeText = "1";
-  CallerInfo = CallerInfoFields();
-  DropFileConnection = DropFileConnectionFields();
-  DoorOptions = DoorOptionFields();
+  ResetDropFile();
+  ResetDoorOptions();
   LocalMode = false;
+  ResetGameState();
+  ResetPlayerState();
 }
 
 InputFile::InputFile() {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "comm/com_port.h"
 #include "comm/door_options.h"
@@ -15,8 +18,10 @@
 #include "game/game_screens.h"
 #include "game/game_state.h"
 #include "game/turn_loop.h"
+#include "game/user_info.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/screen_model.h"
 #include "records/farewell.h"
 #include "records/high_scores.h"
 #include "records/make_up_days.h"
@@ -128,24 +133,6 @@ void StartGame() {
   ShowUserInfo();
 }
 
-void ShowUserInfo() {
-  std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
-  // A name too long to centre starts at the left edge, and what does not fit on the row is
-  // cut: wrapped, it would run over the board below.
-  int column = std::max(1, 68 - static_cast<int>(name.size() / 2));
-  name.resize(
-      std::min<std::size_t>(name.size(), static_cast<std::size_t>(ScreenColumns - column + 1)));
-  SendText(EscPrefix + "1;33;47m" + EscPrefix + "5;" + std::to_string(column) + "H" + name);
-  SendText(EscPrefix + "0;30;47m" + EscPrefix + "6;73H" + TimeLeftField());
-  SendText(EscPrefix + "1;37;47m" + EscPrefix + "8;73H" +
-           std::to_string(11 - GameState.TurnNumber));
-  SendText(EscPrefix + "7;73H" + std::to_string(GameState.TurnNumber - 1));
-  SendText(EscPrefix + "11;60H" + EscPrefix + "1;33;44m" + std::string(17, ' '));
-  int scoreColumn = 74 - static_cast<int>(GameState.ScoreText.size());
-  SendText(EscPrefix + "11;" + std::to_string(scoreColumn) + "H" + EscPrefix + "1;33;44m  " +
-           GameState.ScoreText);
-}
-
 void RunDoor(int argc, char** argv) {
   ComInstallExitHandler();
   InitOutput();
@@ -155,7 +142,7 @@ void RunDoor(int argc, char** argv) {
   if (node < 1 || node > 9)
     RefuseCommandLine("Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!",
                       0);
-  if (std::optional<std::string> mistake = ReadDoorOptions(argc, argv))
+  if (std::optional<std::string> mistake = TakeDoorOptions(argc, argv))
     RefuseCommandLine(*mistake, BadOptionExitCode);
   LoadNodeConfig();
   ComputeEndMinute();

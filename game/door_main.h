@@ -5,4 +5,3 @@ void RunDoor(int argc, char** argv);
 // The start of a game on the board: the pick panel, no picks, turn 1, the score carried over,
 // and the User Info box.
 void StartGame();
-void ShowUserInfo();

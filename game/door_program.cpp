@@ -11,7 +11,7 @@
 int RunDoorProgram(int argc, char** argv, void (*prepare)()) {
   // Read before anything is drawn: on standard input and output the caller is, not the sysop.
   // A mistake in them is told once the platform is in place.
-  ReadDoorOptions(argc, argv);
+  TakeDoorOptions(argc, argv);
   if (DoorOptions.Line != LineKind::Configured) ExpectHandedLine();
   InstallTerminalPlatform(OpenCallerLine, DoorOptions.Line == LineKind::StandardIo
                                               ? ConsolePlace::Nowhere

@@ -3,26 +3,31 @@
 #include "game/draw.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "door/chat.h"
 #include "door/terminal_output.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
-#include "game/turn_loop.h"
+#include "game/user_info.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
-const std::array<std::int32_t, 16> PayoffTable = {
+namespace {
+
+// Points for 0..15 hits; 16 hits or more earn the bonus.
+constexpr std::array<std::int32_t, 16> PayoffTable = {
     -100,  10,    100,   1000,  2000,  3000,  5000,  10000,
     15000, 20000, 25000, 30000, 35000, 40000, 50000, 100000,
 };
-
-namespace {
+constexpr std::int32_t BonusPoints = 250000;
 
 constexpr int NumbersDrawn = 20;
-constexpr int HighestNumber = 80;
 
 // The time of day to the hundredth: a new seed for every draw, as the clock moves on.
 std::uint32_t SeedFromTimeOfDay() {
@@ -83,13 +88,7 @@ void ScoreTurn() {
                                  PointsFor(GameState.Hits));
   GameState.ScoreText = std::to_string(GameState.Score);
   FormatThousands(GameState.ScoreText);
-
-  int column = 74 - static_cast<int>(GameState.ScoreText.size());
-  SendText(EscPrefix + "11;" + std::to_string(column) + "H" + EscPrefix + "1;33;44m  " +
-           GameState.ScoreText);
-  SendText(EscPrefix + "1;37;47m" + EscPrefix + "8;73H" +
-           std::to_string(11 - GameState.TurnNumber) + " ");
-  SendText(EscPrefix + "7;73H" + std::to_string(GameState.TurnNumber - 1) + " ");
+  ShowScoreAndTurns(ScoreAndTurnsMoment::AfterADraw);
 }
 
 void AnnounceBonus() {

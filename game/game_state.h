@@ -1,18 +1,22 @@
 // The caller's current game and score, and the values of the door's main program that other
-// modules read.
+// modules read. A data header: values and types only, readable from any folder.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+// The numbers of the board run from 1 to this; arrays over them are indexed 1 to 80.
+inline constexpr int HighestNumber = 80;
+inline constexpr int LastTurn = 10;
+
 struct GameStateFields {
-  std::int16_t TurnNumber = 0;    // 1 at game start; 11 when the ten turns are over
-  std::int16_t PickCount = 0;     // numbers picked in this turn, 0..20
-  std::int16_t LastPick = 0;      // the pick that Undo takes back
-  bool UndoUsed = false;          // Undo used since the last accepted pick
-  std::array<bool, 81> Picked{};  // 1..80: the caller's picks of this turn
-  std::array<bool, 81> Drawn{};   // 1..80: the computer's draw of this turn
+  std::int16_t TurnNumber = 0;                   // 1 at game start; 11 when the ten turns are over
+  std::int16_t PickCount = 0;                    // numbers picked in this turn, 0..20
+  std::int16_t LastPick = 0;                     // the pick that Undo takes back
+  bool UndoUsed = false;                         // Undo used since the last accepted pick
+  std::array<bool, HighestNumber + 1> Picked{};  // 1..80: the caller's picks of this turn
+  std::array<bool, HighestNumber + 1> Drawn{};   // 1..80: the computer's draw of this turn
   std::int16_t Hits = 0;
   std::int32_t Score = 0;      // working value while a turn is scored
   std::string ScoreText;       // the monthly score; with separators during a game
@@ -30,4 +34,4 @@ extern std::int16_t EndMinute;
 extern std::int16_t StartMinute;
 extern std::int16_t TimeAllowed;
 // "row;column" of the first digit of each number's cell, 1..80.
-extern std::array<std::string, 81> CellPos;
+extern std::array<std::string, HighestNumber + 1> CellPos;

@@ -1,26 +1,14 @@
-// Stored screens drawn as box art with a colour layer and cut, at compile time, into the chunks
-// of at most 255 characters that SendText takes. A screen's source is its picture: rows of
-// characters, a colour letter for each cell, and the attribute of each letter.
+// Stored screens drawn as box art with a colour layer (platform/picture_encoder.h) and cut, at
+// compile time, into the chunks of at most 255 characters that SendText takes. A screen's
+// source is its picture: rows of characters, a colour letter for each cell, and the attribute
+// of each letter.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <span>
 #include <string_view>
 
-#include "platform/screen_model.h"
-
-// The picture of a stored screen and where it goes.
-struct ScreenArt {
-  std::span<const std::string_view> Rows;     // code page 437 characters, row 1 of the art first
-  std::span<const std::string_view> Colours;  // a palette letter per cell; a blank keeps the
-                                              // colour in effect (a gap between boxes)
-  std::string_view Palette;                   // the colour letters; the first also fills gaps
-  std::span<const std::uint8_t> Attributes;   // the PC attribute of each palette letter
-  int TopRow = 1;                             // screen row of the art's first row
-  int LeftColumn = 1;                         // screen column of the art's first column
-};
+#include "platform/picture_encoder.h"
 
 // The part of the screen that a stored screen writes, in screen rows and columns. Every row
 // from 1 to LastRow is still reached with a cursor position, so that the screen ends with the
@@ -31,6 +19,8 @@ struct ScreenArea {
 };
 
 namespace stored_screen_detail {
+
+using namespace picture_encoder_detail;
 
 /*
 ** Cutting a picture into chunks. A chunk holds at most 255 characters, as SendText takes them.
@@ -49,120 +39,20 @@ inline constexpr std::string_view ResetColours = "\x1b[0m";
 inline constexpr std::size_t CutInsideRow = SaveCursor.size() + BlackBackground.size();
 inline constexpr std::size_t CutAtRowEnd = BlackBackground.size();
 
-// No colour in effect is known: the start of a chunk.
-inline constexpr int UnknownColour = -1;
-
-// A short control sequence composed at compile time.
-struct Sequence {
-  std::array<char, 20> Text{};
-  std::size_t Size = 0;
-
-  constexpr void Add(char character) { Text[Size++] = character; }
-  constexpr void Add(std::string_view text) {
-    for (char character : text) Add(character);
-  }
-  constexpr void AddNumber(int value) {
-    if (value >= 10) AddNumber(value / 10);
-    Add(static_cast<char>('0' + value % 10));
-  }
-  constexpr std::string_view View() const { return {Text.data(), Size}; }
-};
-
-constexpr bool IsBright(int attribute) {
-  return (attribute & 0x08) != 0;
-}
-constexpr bool Blinks(int attribute) {
-  return (attribute & 0x80) != 0;
-}
-constexpr char ForegroundDigit(int attribute) {
-  return static_cast<char>('0' + AnsiColourOfPc[attribute & 0x07]);
-}
-constexpr char BackgroundDigit(int attribute) {
-  return static_cast<char>('0' + AnsiColourOfPc[(attribute >> 4) & 0x07]);
-}
-
-// The shortest sequence that turns one attribute into another. Only a reset takes brightness
-// or blinking away; from an unknown colour the sequence resets first, so that nothing sent
-// before a chunk carries into it.
-constexpr Sequence ColourChange(int from, int to) {
-  Sequence sequence;
-  if (from == to) return sequence;
-  sequence.Add("\x1b[");
-  bool reset =
-      from == UnknownColour || (IsBright(from) && !IsBright(to)) || (Blinks(from) && !Blinks(to));
-  bool first = true;
-  auto part = [&](std::string_view text) {
-    if (!first) sequence.Add(';');
-    sequence.Add(text);
-    first = false;
-  };
-  if (reset) part("0");
-  if (IsBright(to) && (reset || !IsBright(from))) part("1");
-  if (Blinks(to) && (reset || !Blinks(from))) part("5");
-  if (reset || ForegroundDigit(from) != ForegroundDigit(to)) {
-    part("3");
-    sequence.Add(ForegroundDigit(to));
-  }
-  if (reset || BackgroundDigit(from) != BackgroundDigit(to)) {
-    part("4");
-    sequence.Add(BackgroundDigit(to));
-  }
-  sequence.Add('m');
-  return sequence;
-}
-
-// The cursor to column 1 of a row, then right to the first column the screen writes.
-constexpr Sequence RowStart(int row, int firstColumn) {
-  Sequence sequence;
-  sequence.Add("\x1b[");
-  if (row > 1) sequence.AddNumber(row);
-  sequence.Add('H');
-  if (firstColumn > 1) {
-    sequence.Add("\x1b[");
-    sequence.AddNumber(firstColumn - 1);
-    sequence.Add('C');
-  }
-  return sequence;
-}
-
 struct ChunkedScreen {
   std::array<std::array<char, ChunkLimit>, MaxChunks> Bytes{};
   std::array<std::size_t, MaxChunks> Lengths{};
   std::size_t Count = 0;
 };
 
-// Both layers must cover the same cells with known letters, or the writer would read past a
-// row or draw a colour nobody chose.
-constexpr bool LayersAgree(const ScreenArt& art) {
-  if (art.Rows.size() != art.Colours.size() || art.Palette.size() != art.Attributes.size())
-    return false;
-  for (std::size_t row = 0; row < art.Rows.size(); ++row) {
-    if (art.Rows[row].size() != art.Colours[row].size()) return false;
-    for (std::size_t column = 0; column < art.Rows[row].size(); ++column) {
-      char colour = art.Colours[row][column];
-      if (colour == ' ' && art.Rows[row][column] != ' ') return false;
-      if (colour != ' ' && art.Palette.find(colour) == std::string_view::npos) return false;
-    }
-  }
-  return true;
-}
-
 struct ChunkWriter {
   const ScreenArt& Art;
   ChunkedScreen Screen;
   int Colour = UnknownColour;  // the attribute in effect on the terminal
 
-  constexpr char ArtAt(int row, int column) const {
-    return Art.Rows[static_cast<std::size_t>(row - Art.TopRow)]
-                   [static_cast<std::size_t>(column - Art.LeftColumn)];
-  }
+  constexpr char ArtAt(int row, int column) const { return PictureCharacter(Art, row, column); }
   // The attribute a cell asks for, or UnknownColour for a gap.
-  constexpr int ColourAt(int row, int column) const {
-    char letter = Art.Colours[static_cast<std::size_t>(row - Art.TopRow)]
-                             [static_cast<std::size_t>(column - Art.LeftColumn)];
-    if (letter == ' ') return UnknownColour;
-    return Art.Attributes[Art.Palette.find(letter)];
-  }
+  constexpr int ColourAt(int row, int column) const { return PictureColour(Art, row, column); }
   constexpr int GapColour() const { return Art.Attributes[0]; }
 
   constexpr std::size_t Length() const { return Screen.Lengths[Screen.Count]; }

@@ -2,31 +2,27 @@
 // quit question, the pick panel, the draw's prompts between turns, and the caller's bell.
 #include "game/turn_loop.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "comm/com_port.h"
 #include "door/caller_input.h"
 #include "door/chat.h"
-#include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
-#include "game/door_main.h"
 #include "game/draw.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
+#include "game/user_info.h"
 #include "platform/files.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 #include "records/player_file.h"
 
 namespace {
 
-constexpr int BackspaceKey = 8;
-constexpr int EnterKey = 13;
-constexpr int DeleteKey = 127;
-
 constexpr int MostPicks = 20;
-constexpr int LastTurn = 10;
-constexpr int HighestNumber = 80;
 
 // The entry is echoed from 22;17 and a rejection blanks columns 17 to 19, so three characters
 // are all that can be shown without running into "Count". Every number from 1 to 80, with a
@@ -49,7 +45,7 @@ int NextKey() {
 }
 
 bool IsControl(int key) {
-  return key < 0x20 || key == DeleteKey;
+  return key < 0x20 || key == DeleteByte;
 }
 
 void AppendToEntry(int key) {

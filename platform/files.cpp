@@ -4,7 +4,9 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,22 +15,95 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/platform.h"
+
 namespace {
 
 int RealOpen(const char* path, int flags, mode_t mode) {
   return open(path, flags, mode);
 }
-int RealWaitForLock(int descriptor, struct flock* region) {
-  return fcntl(descriptor, F_SETLKW, region);
+// The timer's signal came during a wait for a lock.
+volatile sig_atomic_t LockTimerRang = 0;
+
+void NoteLockTimer(int) {
+  LockTimerRang = 1;
+}
+
+// The blocking lock call, cut short by a timer: its signal (SIGURG, which nothing else in the
+// program uses, and which a process ignores by default) has a handler that only notes it and no
+// SA_RESTART, so the call returns with EINTR. The timer rings again every timeoutMs, so a ring
+// that came just before the call only delays the end by one more period. Another signal ends
+// the call as well, and the caller acts on it.
+int RealWaitForLock(int descriptor, struct flock* region, unsigned timeoutMs) {
+  if (timeoutMs == 0) return fcntl(descriptor, F_SETLK, region);
+  struct sigaction noting {};
+  struct sigaction saved {};
+  noting.sa_handler = NoteLockTimer;
+  sigemptyset(&noting.sa_mask);
+  sigaction(SIGURG, &noting, &saved);
+  sigevent ring{};
+  ring.sigev_notify = SIGEV_SIGNAL;
+  ring.sigev_signo = SIGURG;
+  timer_t timer{};
+  int result = -1;
+  int reason = 0;
+  if (timer_create(CLOCK_MONOTONIC, &ring, &timer) != 0) {
+    // Without a timer the wait cannot be cut short: one try stands for it.
+    result = fcntl(descriptor, F_SETLK, region);
+    reason = errno;
+  } else {
+    timespec period{static_cast<time_t>(timeoutMs / 1000),
+                    static_cast<long>(timeoutMs % 1000) * 1000000};
+    itimerspec due{period, period};
+    LockTimerRang = 0;
+    timer_settime(timer, 0, &due, nullptr);
+    result = fcntl(descriptor, F_SETLKW, region);
+    reason = errno;
+    timer_delete(timer);
+    if (result != 0 && reason == EINTR && LockTimerRang) reason = EAGAIN;
+  }
+  sigaction(SIGURG, &saved, nullptr);
+  errno = reason;
+  return result;
 }
 
 constexpr FileSystemCalls RealFileSystem = {
-    RealOpen, read, write, fsync, fstat, close, rename, unlink, RealWaitForLock,
+    RealOpen, read,   write,           fsync,     fstat,  close,
+    rename,   unlink, RealWaitForLock, ftruncate, fchmod, fchown,
 };
+
+// A slice of a wait for a lock that another program holds: the caller's line, the time limit
+// and the bound are looked at this often.
+constexpr unsigned LockWaitSliceMs = 250;
+
+// The mode bits a file's status keeps for its owner, group and others, set-id and sticky.
+constexpr mode_t PermissionBits = 07777;
 
 // No drop file or configuration file comes near this; the cap keeps a huge or endless file
 // from taking the memory of the door.
 constexpr std::size_t MaxFileBytes = 1024 * 1024;
+
+// The lock files whose locks this program holds in WithFileLock, outermost first.
+struct LockHeld {
+  std::string Path;
+  bool Exclusive = false;
+};
+std::vector<LockHeld> HeldLocks;
+
+// Whether two paths name one file, without opening either: an open and close of the held lock
+// file would let its lock go.
+bool SameFile(const std::string& path, const std::string& other) {
+  std::error_code error;
+  return path == other || std::filesystem::equivalent(path, other, error);
+}
+
+// The lock held on the file of path, or nothing.
+const LockHeld* HeldLockOf(const std::string& path) {
+  for (const LockHeld& held : HeldLocks) {
+    if (SameFile(path, held.Path)) return &held;
+  }
+  return nullptr;
+}
 
 constexpr char CtrlZ = '\x1a';
 
@@ -113,13 +188,61 @@ int FlushFolder(const std::string& folder) {
   return error;
 }
 
-// The file that a replacement of path renames over: a symbolic link is followed, so that a
-// sysop's link from the BBS's folder to the file stays a link.
+// The file that a replacement of path renames over: symbolic links are followed, so that a
+// sysop's link from the BBS's folder to the file stays a link, also one whose target the BBS
+// has not made yet. A relative target is taken from the link's own folder, as the system
+// takes it; a loop of links ends where it started.
 std::string ReplacedPath(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
-  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  return error ? path : target.string();
+  // The system's own bound on the links of one path name.
+  constexpr int MostLinks = 40;
+  std::filesystem::path current = path;
+  for (int followed = 0; followed < MostLinks; ++followed) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
+      return current.string();
+    std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) return current.string();
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return path;
+}
+
+// The error number that refuses a file of this status: it is not a regular file.
+int NotRegularError(const struct stat& status) {
+  return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+}
+
+// Gives a new file the owner and the mode of the one it replaces. The owner and the group
+// need privileges that a node may not have: what cannot be given is left as created, and the
+// group alone is tried, which a member of the old file's group may give. The mode comes last,
+// as a change of owner clears the set-id bits.
+void TakeOverStatus(int descriptor, const struct stat& old) {
+  if (FileSystem.Fchown(descriptor, old.st_uid, old.st_gid) != 0)
+    FileSystem.Fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+  FileSystem.Fchmod(descriptor, old.st_mode & PermissionBits);
+}
+
+// A file that every node shares in place (the lock file, the log) is every node's, whichever
+// user made it: readable by all, writable by each class of users that may write its folder,
+// and in the folder's group where this program may give it, so that a creator's restrictive
+// umask does not lock the other nodes out.
+void ShareWithTheFolder(int descriptor, const std::string& path) {
+  struct stat folder {};
+  if (stat(FolderOf(path).c_str(), &folder) != 0) return;
+  mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+  if (folder.st_mode & S_IWGRP) mode |= S_IWGRP;
+  if (folder.st_mode & S_IWOTH) mode |= S_IWGRP | S_IWOTH;
+  FileSystem.Fchown(descriptor, static_cast<uid_t>(-1), folder.st_gid);
+  FileSystem.Fchmod(descriptor, mode);
+}
+
+// The lock file opened for reading and writing. A lock file that another user made without
+// write permission for this one still serves a shared lock.
+int OpenLockFile(const std::string& lockPath, bool exclusive) {
+  int descriptor = OpenSharedFile(lockPath, O_RDWR);
+  if (descriptor < 0 && errno == EACCES && !exclusive)
+    descriptor = OpenRegularFile(lockPath, O_RDONLY, 0);
+  return descriptor;
 }
 
 }  // namespace
@@ -162,20 +285,24 @@ std::string ResolveDosPath(std::string_view path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
+  return ReadFileStart(path, MaxFileBytes);
+}
+
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; it is refused below.
-  int descriptor = FileSystem.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  int descriptor = FileSystem.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (descriptor < 0) return std::nullopt;
   struct stat status {};
   if (FileSystem.Fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    int reason = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    int reason = NotRegularError(status);
     FileSystem.Close(descriptor);
     errno = reason;
     return std::nullopt;
   }
   std::string content;
   char buffer[16384];
-  while (content.size() < MaxFileBytes) {
-    std::size_t wanted = std::min(sizeof buffer, MaxFileBytes - content.size());
+  while (content.size() < most) {
+    std::size_t wanted = std::min(sizeof buffer, most - content.size());
     ssize_t got = FileSystem.Read(descriptor, buffer, wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -189,8 +316,45 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content;
 }
 
+int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
+  // Non-blocking for the open only: a FIFO without a reader then fails at once (ENXIO), and a
+  // serial device does not wait for its carrier.
+  int descriptor = FileSystem.Open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  struct stat status {};
+  if (descriptor < 0) {
+    int reason = errno;
+    errno = reason == ENXIO && stat(path.c_str(), &status) == 0 ? NotRegularError(status) : reason;
+    return -1;
+  }
+  if (FileSystem.Fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    int reason = NotRegularError(status);
+    FileSystem.Close(descriptor);
+    errno = reason;
+    return -1;
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
+int OpenSharedFile(const std::string& path, int flags) {
+  for (;;) {
+    int descriptor = OpenRegularFile(path, flags & ~O_CREAT, 0);
+    if (descriptor >= 0 || errno != ENOENT) return descriptor;
+    descriptor = OpenRegularFile(path, flags | O_CREAT | O_EXCL, 0666);
+    if (descriptor >= 0) {
+      ShareWithTheFolder(descriptor, path);
+      return descriptor;
+    }
+    // Another node made it in the meantime: open theirs.
+    if (errno != EEXIST) return -1;
+  }
+}
+
 int ReplaceFile(const std::string& path, std::string_view content) {
   std::string target = ReplacedPath(path);
+  struct stat old {};
+  bool replacing = stat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) return NotRegularError(old);
   std::string fresh;
   int descriptor = -1;
   for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
@@ -199,6 +363,7 @@ int ReplaceFile(const std::string& path, std::string_view content) {
     if (descriptor < 0 && errno != EEXIST) return errno;
   }
   if (descriptor < 0) return errno;
+  if (replacing) TakeOverStatus(descriptor, old);
   bool flushed = WriteAll(descriptor, content) && FileSystem.Fsync(descriptor) == 0;
   if (!flushed) CloseKeepingError(descriptor);
   // A close can be the first to report a failed write on a network file system.
@@ -211,25 +376,74 @@ int ReplaceFile(const std::string& path, std::string_view content) {
   return FlushFolder(FolderOf(target));
 }
 
-int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body) {
-  int descriptor = FileSystem.Open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+int ReplaceWritableFile(const std::string& path, std::string_view content) {
+  std::string target = ReplacedPath(path);
+  struct stat old {};
+  if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    bool writableByAnyone = (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (!writableByAnyone || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+      return EACCES;
+  }
+  return ReplaceFile(path, content);
+}
+
+int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watch) {
+  if (FileSystem.WaitForLock(descriptor, &region, 0) == 0) return 0;
+  unsigned waited = 0;
+  for (;;) {
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return errno;
+    // A short delay of the platform: a pending signal ends the program there, and the serial
+    // lines are serviced, so that the watch sees a hang-up.
+    Delay(1);
+    if (watch) watch(waited);
+    if (waited >= LockWaitLimitMs) return ETIMEDOUT;
+    unsigned slice = std::min(LockWaitSliceMs, LockWaitLimitMs - waited);
+    if (FileSystem.WaitForLock(descriptor, &region, slice) == 0) return 0;
+    // A signal cut the slice short; it is acted on before the next.
+    if (errno != EINTR) waited += slice;
+  }
+}
+
+int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
+                 const LockWaitWatch& watch) {
+  // A POSIX record lock belongs to the process and the file, not to the descriptor: closing
+  // any descriptor of the file lets every lock of the process on it go. A nested call on the
+  // lock already held must therefore not open and close the file again, or the outer body
+  // would go on unprotected without anyone noticing. The nested body runs under the lock held
+  // when that lock covers it. A nested exclusive lock inside a shared one is refused: the
+  // upgrade would have to wait for the other readers, any of which may wait for us.
+  if (const LockHeld* held = HeldLockOf(lockPath)) {
+    if (exclusive && !held->Exclusive) return EDEADLK;
+    body();
+    return 0;
+  }
+  int descriptor = OpenLockFile(lockPath, exclusive);
   if (descriptor < 0) return errno;
   struct flock region {};
   region.l_type = exclusive ? F_WRLCK : F_RDLCK;
   region.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however long
-  while (FileSystem.WaitForLock(descriptor, &region) != 0) {
-    if (errno == EINTR) continue;
-    int error = errno;
-    FileSystem.Close(descriptor);
-    return error;
-  }
-  // Closing the descriptor lets the lock go, also when body ends the program by a throw.
+  int error = 0;
+  // A wait that ends the program (a signal, a hang-up) closes the lock file on its way out.
   try {
-    body();
+    error = TakeFileLock(descriptor, region, watch);
   } catch (...) {
     FileSystem.Close(descriptor);
     throw;
   }
+  if (error != 0) {
+    FileSystem.Close(descriptor);
+    return error;
+  }
+  HeldLocks.push_back({lockPath, exclusive});
+  // Closing the descriptor lets the lock go, also when body ends the program by a throw.
+  try {
+    body();
+  } catch (...) {
+    HeldLocks.pop_back();
+    FileSystem.Close(descriptor);
+    throw;
+  }
+  HeldLocks.pop_back();
   FileSystem.Close(descriptor);
   return 0;
 }

@@ -35,8 +35,13 @@ struct FileSystemCalls {
   int (*Close)(int descriptor);
   int (*Rename)(const char* from, const char* to);
   int (*Unlink)(const char* path);
-  // fcntl with F_SETLKW: waits for a POSIX record lock.
-  int (*WaitForLock)(int descriptor, struct flock* region);
+  // fcntl with F_SETLKW for at most timeoutMs (0: one try, F_SETLK): takes a POSIX record
+  // lock, waiting while another program holds it the other way. -1 with EAGAIN (or EACCES)
+  // when the time passed first, EINTR when a signal came.
+  int (*WaitForLock)(int descriptor, struct flock* region, unsigned timeoutMs);
+  int (*Truncate)(int descriptor, off_t length);
+  int (*Fchmod)(int descriptor, mode_t mode);
+  int (*Fchown)(int descriptor, uid_t owner, gid_t group);
 };
 
 // The table in use; tests replace entries and put the real ones back with RestoreFileSystem.
@@ -47,18 +52,56 @@ void RestoreFileSystem();
 // a regular file, or a read fails half-way (a part of a file is never taken for the whole).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// The first bytes of a regular file, at most most of them, refused as ReadWholeFile refuses.
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most);
+
+// Opens a file for writing only when it is a regular file or a symbolic link to one (created
+// with mode when it does not exist): a FIFO, a device or a folder in its place is refused,
+// EINVAL (EISDIR for a folder), and opening it never waits for a reader or a modem. The
+// descriptor, or -1 with errno set.
+int OpenRegularFile(const std::string& path, int flags, mode_t mode);
+
+// Opens a file that every node shares and writes in place (the lock file, the log), refused as
+// OpenRegularFile refuses. One that does not exist is made readable by all and writable by
+// everyone who may write its folder (and in the folder's group where this program may give it), not
+// as the creator's umask would have it. The descriptor, or -1 with errno set.
+int OpenSharedFile(const std::string& path, int flags);
+
 // Replaces a file with new content in one step: the content goes to a new file in the same
 // directory, which is flushed to the disk and then renamed over the old one, and the directory
 // is flushed too. A reader or a crash at any moment finds the old file or the new one, whole.
-// A symbolic link is kept and its target replaced. 0, or the error number of the failure (the
-// old file is then untouched and the new one removed).
+// A symbolic link is kept and its target replaced, also a link whose target does not exist
+// yet. The new file keeps the old one's mode, and its owner and group as far as this program
+// may give them. Something other than a regular file in the way is refused: EINVAL, or EISDIR
+// for a folder. 0, or the error number of the failure (the old file is then untouched and the
+// new one removed).
 int ReplaceFile(const std::string& path, std::string_view content);
+// ReplaceFile for a file that the sysop may have made read-only: one that this program may not
+// write, or that has no write permission for anyone, is refused with EACCES, as an editor
+// refuses it, rather than replaced from under its mode.
+int ReplaceWritableFile(const std::string& path, std::string_view content);
+
+// The longest a program waits for a lock that another program holds; then ETIMEDOUT.
+inline constexpr unsigned LockWaitLimitMs = 30000;
+// Called between the slices of a wait for a lock that another program holds, with how long the
+// wait has lasted so far; it may end the program, which lets everything go that the wait took.
+using LockWaitWatch = std::function<void(unsigned waitedMs)>;
+
+// Takes a POSIX record lock of region on a descriptor: one try, which costs nothing while
+// nobody holds the lock; and while another program holds it, waits in slices of a fraction of
+// a second, the lock taken the moment it is let go. Between the slices a pending signal ends
+// the program (through Delay) and watch is called. 0, ETIMEDOUT after LockWaitLimitMs, or the
+// error number.
+int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watch);
 
 // Runs body while this program holds the lock file's POSIX record lock (exclusive, or shared
-// with other readers), waiting as long as another program holds it the other way. The lock
-// is let go when body returns or ends the program. 0, or the error number when the lock file
-// cannot be opened or locked (body has not run then).
-int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body);
+// with other readers), waiting (TakeFileLock) while another program holds it the other way.
+// The lock file is made as OpenSharedFile makes it. The lock is let go when body returns or ends
+// the program. 0, or the error number when the lock file cannot be opened or locked (body has not
+// run then). Called again inside body for the same lock file, it runs the inner body under the
+// lock already held, or, for an exclusive lock inside a shared one, refuses with EDEADLK.
+int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
+                 const LockWaitWatch& watch = {});
 
 // The lines of a text: each line ends at CR LF, a bare CR or a bare LF; a Ctrl-Z ends the
 // text; each line keeps its first 255 characters. A last line without an end still counts.

@@ -240,3 +240,8 @@ bool HangUpHandedLines() {
   HostHungUp = true;
   return HandedLineOpen() || LineExpected;
 }
+
+void ResetHandedLines() {
+  HostHungUp = false;
+  LineExpected = false;
+}

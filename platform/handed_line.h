@@ -29,3 +29,6 @@ void ExpectHandedLine();
 // and shows no carrier. Whether such a line is open or expected, so that the signal was the
 // caller's hang-up.
 bool HangUpHandedLines();
+// As at the start of a program: no hang-up from the host and no handed-over line expected.
+// Lines still open stay open and counted.
+void ResetHandedLines();

@@ -104,3 +104,7 @@ std::optional<std::string> ReadConsoleLine(int fieldWidth) {
   if (!KeyboardAnswers()) return ReadScriptLine();
   return ReadKeyboardLine(fieldWidth);
 }
+
+void ResetLineInput() {
+  LineInput = LineInputState();
+}

@@ -17,3 +17,7 @@ inline constexpr std::size_t MaxLineLength = 126;
 // characters dropped and only its first MaxLineLength characters kept. Nothing when the input
 // ends first: the end of the script, a keyboard that is gone, or Ctrl-C or Ctrl-D typed.
 std::optional<std::string> ReadConsoleLine(int fieldWidth);
+
+// Line input as at the start of a program: no Enter half taken. A program that reads lines
+// again from the start (a second form, a test) calls it first.
+void ResetLineInput();

@@ -112,6 +112,9 @@ int LayerAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool wa
 
 void LayerClose(void* state) {
   LayerLine* layer = static_cast<LayerLine*>(state);
+  // The line goes back to the host as the door found it: the telnet hand-back follows
+  // whatever is still waiting.
+  if (layer->Kind == LayerKind::Telnet) layer->Waiting += layer->Telnet.Close();
   for (int waited = 0; Flush(*layer) && !layer->Waiting.empty() && waited < CloseFlushMs;
        waited += CloseFlushStepMs) {
     poll(nullptr, 0, CloseFlushStepMs);

@@ -7,7 +7,8 @@
 #include "platform/serial_line.h"
 
 // Wraps the line in telnet: the offer of character mode goes out first, 0xFF is doubled on the
-// way out, and what the far side sends is filtered (platform/telnet_filter.h).
+// way out, and what the far side sends is filtered (platform/telnet_filter.h). Closing the line
+// turns binary mode off again before the line below is closed.
 void AddTelnetLayer(Line& line);
 // Wraps the line in UTF-8: the UART's code page 437 goes out as UTF-8, and UTF-8 keys come in
 // as code page 437 (platform/utf8.h).

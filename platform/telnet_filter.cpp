@@ -51,6 +51,23 @@ std::string TelnetFilter::Open() {
   return offer;
 }
 
+std::string TelnetFilter::Close() {
+  // Echo and suppressed go-ahead stay as they are: the host's screens after the door want the
+  // client in character mode as much as the door did, and a host that had set them up itself
+  // never saw them change. In binary mode the client would take the host's line ends and
+  // bytes as raw data rather than as a telnet terminal's.
+  std::string handBack;
+  if (local_[OptionBinary] == Side::Yes) {
+    local_[OptionBinary] = Side::No;
+    handBack += {static_cast<char>(Iac), static_cast<char>(Wont), static_cast<char>(OptionBinary)};
+  }
+  if (remote_[OptionBinary] == Side::Yes) {
+    remote_[OptionBinary] = Side::No;
+    handBack += {static_cast<char>(Iac), static_cast<char>(Dont), static_cast<char>(OptionBinary)};
+  }
+  return handBack;
+}
+
 std::string TelnetFilter::Receive(std::string_view bytes) {
   std::string data;
   data.reserve(bytes.size());

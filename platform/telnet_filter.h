@@ -20,6 +20,9 @@ class TelnetFilter {
   std::string Receive(std::string_view bytes);
   // Answers to the peer's negotiations since the last call, to send before further data.
   std::string TakeReplies();
+  // The hand-back as the visit ends, to send last: the door turns off what it turned on for
+  // the visit and the host's own screens must not inherit, binary in both directions.
+  std::string Close();
   // Data as telnet carries it: a 0xFF byte is doubled, so that the client shows it.
   static std::string Escape(std::string_view data);
 
@@ -31,7 +34,8 @@ class TelnetFilter {
  private:
   enum class State { Data, AfterCr, Command, Option, SubOption, SubData, SubCommand };
   // One side of an option, after the Q method: off, on, or asked for by the door and not
-  // answered yet. The door never asks to turn an option off, so no state waits for that.
+  // answered yet. The door asks to turn an option off only in its hand-back, after which it
+  // reads nothing more, so no state waits for that answer.
   enum class Side : std::uint8_t { No, Yes, WantYes };
 
   void TakeByte(std::uint8_t byte, std::string& data);

@@ -17,10 +17,10 @@
 // - What it guarantees when it returns: the serial lines were serviced after the poll (their
 //   bytes moved, their modem lines sampled, the interrupts that result delivered); a key
 //   sequence whose time ran out was ended as it stands; the console was given what it takes
-//   without blocking, at most one frame of the current picture per wait, and only after the
-//   caller's line; the self-pipe is empty once it woke the poll. It may return early and with
-//   nothing new, so every caller waits in a loop over its own condition; it never spins, since
-//   each pass sleeps in poll unless something is ready.
+//   without blocking, the picture's changes since the last frame as one frame, and only after
+//   the caller's line was serviced; the self-pipe is empty once it woke the poll. It may return
+//   early and with nothing new, so every caller waits in a loop over its own condition; it never
+//   spins, since each pass sleeps in poll unless something is ready.
 // - How signals are acted on, at the end of every wait (ActOnSignals): a SIGHUP that comes with
 //   the caller's line hung up, or on a line that the BBS handed over, is the carrier lost, which
 //   the door notices itself; so is a SIGTERM when a handed-over line shows its hang-up within

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "door/terminal_output.h"
+#include "game/game_screens.h"
 #include "game/stored_screen.h"
 #include "platform/cp437.h"
 #include "platform/platform.h"

@@ -3,13 +3,17 @@
 // through HarmlessText: nothing in a record can steer another caller's terminal.
 #include "records/high_scores.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comm/node_config.h"
 #include "door/caller_input.h"
 #include "door/terminal_output.h"
+#include "game/game_screens.h"
 #include "game/game_state.h"
 #include "game/stored_screen.h"
 #include "platform/cp437.h"
@@ -17,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/screen_model.h"
 #include "records/player_file.h"
+#include "records/player_state.h"
 
 namespace {
 

@@ -3,19 +3,23 @@
 #include "records/make_up_days.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "door/caller_input.h"
+#include "door/clock_texts.h"
 #include "door/terminal_output.h"
-#include "door/time_limit.h"
 #include "game/draw.h"
+#include "game/game_screens.h"
 #include "game/stored_screen.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 #include "platform/screen_model.h"
-#include "records/player_file.h"
+#include "records/player_state.h"
 
 namespace {
 
@@ -46,8 +50,6 @@ constexpr ScreenArt MakeUpPicture = {MakeUpArt, MakeUpColours, "kW", MakeUpAttri
 constexpr auto MakeUpChunks = CutIntoChunks(MakeUpPicture, "", {6, 18, 8, 39, 23});
 constexpr auto MakeUpChunkViews = ChunkViews<MakeUpChunks.Count>(MakeUpChunks);
 
-constexpr char Backspace = 8;
-constexpr char Enter = 13;
 constexpr unsigned MessageMs = 2500;
 
 // The entry is echoed from 17;29, and the messages blank the row up to column 37: nine
@@ -84,19 +86,20 @@ std::string ReadDayEntry() {
   std::string entry;
   while (true) {
     GetCallerKey();
-    char key = LastKey.empty() ? '\0' : LastKey[0];
-    if (key == Enter) return entry;
-    if (key == Backspace) {
+    std::uint8_t key = LastKey.empty() ? 0 : static_cast<std::uint8_t>(LastKey[0]);
+    if (key == EnterKey) return entry;
+    if (key == BackspaceKey) {
       // A character past the field was never shown, so there is nothing to blank.
       if (entry.size() <= EntryFieldWidth) {
+        const std::string back(1, static_cast<char>(BackspaceKey));
         SendText(EscPrefix + "17;" + std::to_string(29 + entry.size()) + "H");
-        SendText(std::string(1, Backspace) + EscPrefix + "1;37m " + std::string(1, Backspace));
+        SendText(back + EscPrefix + "1;37m " + back);
       }
       if (!entry.empty()) entry.pop_back();
       continue;
     }
-    if (static_cast<unsigned char>(key) < 32 || entry.size() >= MaxTextLength) continue;
-    entry += key;
+    if (key < 32 || entry.size() >= MaxTextLength) continue;
+    entry += static_cast<char>(key);
     if (entry.size() <= EntryFieldWidth)
       SendText(EscPrefix + "1;37;46m" + EscPrefix + "17;29H" + entry);
   }
@@ -143,7 +146,7 @@ void MakeUpDays() {
     if (ChooseDay(today, open)) {
       MakeUpChosen = true;
       HasRecord = true;
-      LastKey = std::string(1, Enter);
+      LastKey = std::string(1, static_cast<char>(EnterKey));
     } else {
       LastKey = "Q";
     }

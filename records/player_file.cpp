@@ -7,19 +7,31 @@
 // would wake holding a lock on a file nobody uses any more, read the old standings and undo the
 // store that had just been made. A record lock, unlike flock, is honoured by network file
 // systems, so nodes on several machines sharing the door's directory exclude one another too.
+//
+// A table holds one month, which its records' dates carry as (year, month), never the month
+// alone. An admission or a store whose clock finds a record of an earlier month rolls the table
+// over first, under the same lock; a node whose clock is still in a month before the table's
+// (a clock behind the others, or set back) counts its step in the table's month, on its first
+// day, and never writes a record of its own month into the table. So a roll-over only ever
+// follows a record of an earlier month.
 #include "records/player_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 
-#include "door/caller_input.h"
+#include "door/clock_texts.h"
 #include "door/drop_file.h"
+#include "door/lock_wait.h"
 #include "door/terminal_output.h"
-#include "door/time_limit.h"
 #include "game/game_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "records/player_state.h"
 
 std::vector<PlayerRecord> PlayerTable;
 std::string RecordName;
@@ -37,12 +49,18 @@ constexpr std::size_t MonthScoreAt = 37;
 constexpr std::size_t MonthScoreCapacity = 10;
 constexpr std::size_t DaysAt = 48;
 
+// The champion file is two lines of a name and a score; a longer one is read this far.
+constexpr std::size_t ChampionFileMost = 64 * 1024;
+
 // The stored range of a score: ten characters hold every 32-bit score down to -999999999.
 constexpr std::int32_t LowestStoredScore = -999999999;
 
 // The score the caller's record held when this node last read or wrote it: what the caller's
 // running score already counts of the file.
 std::int32_t StoredScore = 0;
+// The month of the table that CallerDays was read from, as MonthKeyOf gives it: a make-up day
+// chosen in it is marked only in that month's table.
+long long CallerDaysMonth = -1;
 
 std::string FieldOf(std::string_view record, std::size_t at, std::size_t capacity) {
   std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(record[at]), capacity);
@@ -65,18 +83,56 @@ std::size_t DayNumber() {
       std::clamp<long long>(NumberOf(CharactersOf(DateText, 4, 5)), 1, 31));
 }
 
-std::string MonthOf(std::string_view date) {
-  return CharactersOf(date, 1, 2);
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char character) {
+    return character >= '0' && character <= '9';
+  });
 }
 
-// Whether a date begins with a month the calendar has. A record whose date cannot be read
-// (another program's, or a damaged one) is kept as it is: it must not start a roll-over that
-// would throw the whole month's standings away.
-bool HasMonth(std::string_view date) {
-  if (date.size() < 2 || date[0] < '0' || date[0] > '9' || date[1] < '0' || date[1] > '9')
-    return false;
+// The year and month of an mm-dd-yyyy date as one number that grows with time (12 × year +
+// month − 1), or nothing for a date that cannot be read. A record with such a date (another
+// program's, or a damaged one) is kept as it is: it must not start a roll-over that would
+// throw the whole month's standings away.
+std::optional<long long> MonthKeyOf(std::string_view date) {
+  if (date.size() != 10 || !AllDigits(date.substr(0, 2)) || !AllDigits(date.substr(6, 4)))
+    return std::nullopt;
   long long month = NumberOf(date.substr(0, 2));
-  return month >= 1 && month <= 12;
+  if (month < 1 || month > 12) return std::nullopt;
+  return NumberOf(date.substr(6, 4)) * 12 + month - 1;
+}
+
+// The month that the table holds: the latest of its records' months.
+std::optional<long long> TableMonth() {
+  std::optional<long long> latest;
+  for (const PlayerRecord& record : PlayerTable) {
+    std::optional<long long> month = MonthKeyOf(record.LastPlayed);
+    if (month && (!latest || *month > *latest)) latest = month;
+  }
+  return latest;
+}
+
+// The table belongs to a month that has ended by this node's clock: a record of an earlier
+// month is in it. Records of one table share their month; in a file that an older program
+// left with several, the earliest month decides, as the first such record did there.
+bool TableHasEnded() {
+  std::optional<long long> today = MonthKeyOf(DateText);
+  return today &&
+         std::any_of(PlayerTable.begin(), PlayerTable.end(), [&](const PlayerRecord& record) {
+           std::optional<long long> month = MonthKeyOf(record.LastPlayed);
+           return month && *month < *today;
+         });
+}
+
+// A node whose clock is still in a month before the table's counts in the table's month: its
+// date becomes that month's first day, the earliest moment the table can stand for, so that
+// what it stores carries a date of the table's month and marks a day that has begun.
+void CountInTableMonth() {
+  std::optional<long long> table = TableMonth();
+  std::optional<long long> today = MonthKeyOf(DateText);
+  if (!table || !today || *table <= *today) return;
+  char date[48];
+  std::snprintf(date, sizeof date, "%02lld-01-%04lld", *table % 12 + 1, *table / 12);
+  DateText = date;
 }
 
 PlayerRecord FreshRecord(const std::string& date) {
@@ -98,16 +154,37 @@ void ReplaceOrStop(const std::string& path, std::string_view content) {
   if (int error = ReplaceFile(path, content)) ReportFileError(error, path);
 }
 
-// The player file's records; a file that cannot be read is fatal, a missing one is nothing.
-std::optional<std::vector<PlayerRecord>> ReadPlayerFile() {
-  std::optional<std::string> bytes = ReadWholeFile(PlayerFileName);
+// The first bytes of the player file, at most most of them; a file that cannot be read
+// (something other than a regular file among them) is fatal, a missing one is nothing.
+std::optional<std::string> ReadPlayerBytes(std::size_t most) {
+  std::optional<std::string> bytes = ReadFileStart(PlayerFileName, most);
   if (!bytes && errno != ENOENT) ReportFileError(errno, PlayerFileName);
+  return bytes;
+}
+
+std::optional<std::vector<PlayerRecord>> ReadPlayerFile(std::size_t most) {
+  std::optional<std::string> bytes = ReadPlayerBytes(most);
   if (!bytes) return std::nullopt;
   return ReadPlayerRecords(*bytes);
 }
 
+// Marks the days that marks has played in days as well, leaving its other letters.
+void MarkPlayedDays(std::string& days, std::string_view marks) {
+  for (std::size_t day = 0; day < days.size() && day < marks.size(); ++day)
+    if (marks[day] == 'X') days[day] = 'X';
+}
+
+// The body under the shared files' lock; the wait for it is the caller's to see.
 void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
-  if (int error = WithFileLock(LockFileName, exclusive, body)) ReportFileError(error, LockFileName);
+  int error = WithFileLock(
+      LockFileName, exclusive,
+      [&] {
+        EndLockWatch();
+        body();
+      },
+      WatchLockWait);
+  if (error == ETIMEDOUT) GiveUpLockWait(LockFileName);
+  if (error != 0) ReportFileError(error, LockFileName);
 }
 
 // The roll-over: the leader of the month that ended becomes the champion, and the new month
@@ -123,16 +200,13 @@ void RollMonthOver(PlayerRecord leader) {
   HasRecord = true;
   GameState.SavedScoreText = "0";
   CallerDays = std::string(DayCount, 'O');
+  CallerDaysMonth = MonthKeyOf(DateText).value_or(-1);
   StoredScore = 0;
 }
 
 void FindCaller() {
-  std::string month = MonthOf(DateText);
+  CallerDaysMonth = MonthKeyOf(DateText).value_or(-1);
   for (const PlayerRecord& record : PlayerTable) {
-    if (HasMonth(record.LastPlayed) && MonthOf(record.LastPlayed) != month) {
-      RollMonthOver(PlayerTable.front());
-      return;
-    }
     if (record.Name == RecordName) {
       HasRecord = true;
       StoredScore = ScoreOf(record);
@@ -168,6 +242,14 @@ std::vector<PlayerRecord> PlaceInStandings(const std::vector<PlayerRecord>& slot
     ++i;
   }
   return standings;
+}
+
+// A shared file for the screens: missing or unreadable is nothing to show, but something other
+// than a regular file in its place is the file error it is.
+std::optional<std::string> ReadSharedFile(const char* path, std::size_t most) {
+  std::optional<std::string> bytes = ReadFileStart(path, most);
+  if (!bytes && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, path);
+  return bytes;
 }
 
 void TellScoreNotKept() {
@@ -221,14 +303,29 @@ void AdmitPlayer() {
   // old one and crowns its leader.
   LockSharedFiles(true, [] {
     GetDateTexts();
-    std::optional<std::vector<PlayerRecord>> table = ReadPlayerFile();
+    // An admission reads no more of the file than the records it can use.
+    std::optional<std::vector<PlayerRecord>> table = ReadPlayerFile(MostPlayers * RecordSize);
     if (!table) {
       table = {FreshRecord(DateText)};
       ReplaceOrStop(PlayerFileName, WriteTable(*table));
     }
     PlayerTable = std::move(*table);
+    if (TableHasEnded()) {
+      RollMonthOver(PlayerTable.front());
+      return;
+    }
+    CountInTableMonth();
     FindCaller();
   });
+}
+
+void ResetPlayerState() {
+  PlayerTable.clear();
+  RecordName.clear();
+  HasRecord = false;
+  CallerDays.clear();
+  MakeUpChosen = false;
+  StoredScore = 0;
 }
 
 void StoreScore() {
@@ -239,10 +336,24 @@ void StoreScore() {
   // turn counts in the new month and brings no record of the old one into its table.
   LockSharedFiles(true, [&] {
     GetDateTexts();
-    std::optional<std::vector<PlayerRecord>> table = ReadPlayerFile();
-    if (!table) ReportFileError(ENOENT, PlayerFileName);
-    PlayerTable = std::move(*table);
-    std::int32_t score = ScoreValue(GameState.ScoreText);
+    // The whole file: records past the ones the door keeps, and a piece of one at the end,
+    // are written back after the table as they were.
+    std::optional<std::string> bytes = ReadPlayerBytes(SIZE_MAX);
+    if (!bytes) ReportFileError(ENOENT, PlayerFileName);
+    PlayerTable = ReadPlayerRecords(*bytes);
+    std::string unused = bytes->substr(PlayerTable.size() * RecordSize);
+    // The points won since this node last saw the caller's record: applied to the record as
+    // it stands now, so that a game of the same caller on another node counts as well.
+    long long gain = static_cast<long long>(ScoreValue(GameState.ScoreText)) - StoredScore;
+    long long daysMonth = CallerDaysMonth;
+    // A game that spans the month's turn counts in the new month, after the old one's leader
+    // is crowned: never in a table of two months.
+    if (TableHasEnded()) {
+      RollMonthOver(PlayerTable.front());
+      unused.clear();
+    }
+    CountInTableMonth();
+    std::optional<long long> month = MonthKeyOf(DateText);
 
     auto own = std::find_if(PlayerTable.begin(), PlayerTable.end(),
                             [](const PlayerRecord& record) { return record.Name == RecordName; });
@@ -251,28 +362,28 @@ void StoreScore() {
         kept = false;
         return;
       }
-      // A caller without a record, or whose record went with a roll-over on another node: the
-      // month's table gets only the points won since the record was last seen. A game begun
-      // in the month that has ended is dated by the store, so that it starts no roll-over.
-      score = static_cast<std::int32_t>(
-          std::max<long long>(static_cast<long long>(score) - StoredScore, LowestStoredScore));
-      bool sameMonth = MonthOf(admittedDate) == MonthOf(DateText);
+      // A caller without a record, or whose record went with a roll-over on another node. A
+      // game begun in the month that has ended is dated by the store, so that it starts no
+      // roll-over.
+      bool sameMonth = MonthKeyOf(admittedDate) == month;
       PlayerTable.push_back(FreshRecord(sameMonth ? admittedDate : DateText));
       own = PlayerTable.end() - 1;
     } else {
       own->LastPlayed = DateText;
-      if (MakeUpChosen) own->Days = CallerDays;
     }
-    score = std::max(score, LowestStoredScore);
+    std::int32_t score = static_cast<std::int32_t>(
+        std::clamp<long long>(ScoreOf(*own) + gain, LowestStoredScore, INT32_MAX));
+    if (MakeUpChosen && month == daysMonth) MarkPlayedDays(own->Days, CallerDays);
     own->MonthScore = std::to_string(score);
     own->Days[DayNumber() - 1] = 'X';
     own->Stored.clear();
     GameState.ScoreText = own->MonthScore;
     CallerDays = own->Days;
+    CallerDaysMonth = month.value_or(-1);
     HasRecord = true;
     StoredScore = score;
     PlayerTable = PlaceInStandings(PlayerTable, *own, score);
-    ReplaceOrStop(PlayerFileName, WriteTable(PlayerTable));
+    ReplaceOrStop(PlayerFileName, WriteTable(PlayerTable) + unused);
   });
   if (!kept) TellScoreNotKept();
 }
@@ -283,11 +394,11 @@ Standings ReadStandings() {
   // A shared lock: the champion and the table come from the same moment, never from either side
   // of another node's roll-over.
   LockSharedFiles(false, [&] {
-    std::optional<std::string> champion = ReadWholeFile(ChampionFileName);
+    std::optional<std::string> champion = ReadSharedFile(ChampionFileName, ChampionFileMost);
     std::vector<std::string> lines =
         champion ? SplitTextLines(*champion) : std::vector<std::string>();
     if (!lines.empty()) standings.Champion = {LineAt(lines, 1), LineAt(lines, 2)};
-    std::optional<std::string> bytes = ReadWholeFile(PlayerFileName);
+    std::optional<std::string> bytes = ReadSharedFile(PlayerFileName, MostPlayers * RecordSize);
     if (bytes) standings.Players = ReadPlayerRecords(*bytes);
   });
   return standings;

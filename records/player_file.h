@@ -1,52 +1,23 @@
 // The player file shared by all nodes, tolvex.dat: its 80-byte records in standings order, the
 // admission of the caller with the month roll-over that crowns the champion (ruzazor.dat), and
-// the storing of a game's score.
+// the storing of a game's score. The record's format and the values shared with the other
+// modules are in records/player_state.h.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-inline constexpr std::size_t RecordSize = 80;
-// The file never holds more players than this.
-inline constexpr std::size_t MostPlayers = 99;
-inline constexpr std::size_t NameCapacity = 25;
-inline constexpr std::size_t DayCount = 31;
-
-inline constexpr const char* PlayerFileName = "tolvex.dat";
-inline constexpr const char* ChampionFileName = "ruzazor.dat";
-// Every node takes this file's lock around its read-modify-write of the shared files.
-inline constexpr const char* LockFileName = "tolvex.lck";
-
-struct PlayerRecord {
-  std::string Name;        // at most 25 characters
-  std::string LastPlayed;  // mm-dd-yyyy of the last stored game
-  std::string MonthScore;  // the month's total, decimal without separators
-  std::string Days;        // 31 letters, letter d for day d: "X" played, "O" not
-  std::string Stored;      // the 80 bytes as read, written back while the record is unchanged
-};
-
-struct ChampionRecord {
-  std::string ChampionName;
-  std::string ChampionScore;  // with thousands separators
-};
-
-// The records of the player file as last read, slot 1 first.
-extern std::vector<PlayerRecord> PlayerTable;
-// The caller's name as the file holds it: first name, a blank, last name, cut to 25.
-extern std::string RecordName;
-// The caller has a record that StoreScore updates.
-extern bool HasRecord;
-// The caller's day marks as last read or written; a chosen make-up day is marked here.
-extern std::string CallerDays;
-// A make-up day was chosen during this visit.
-extern bool MakeUpChosen;
+#include "records/player_state.h"
 
 void AdmitPlayer();
 void StoreScore();
+// Puts the values of records/player_state.h, and what this module remembers of the caller's
+// record, back to their program-start values, so that a second visit in the same process
+// starts from nothing the first one read.
+void ResetPlayerState();
 
 // The records of a player file: one per whole 80 bytes, at most 99, a field's length byte
 // taken only as far as the field reaches.

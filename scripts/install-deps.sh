@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs what building and testing the door needs, when it is missing: a C++20 compiler,
-# CMake and GoogleTest, and the programs that the end-to-end tests put at a caller's end (socat,
-# picocom, telnet), all from Debian's packages.
+# CMake and GoogleTest, Python for the include check, the programs that the end-to-end tests
+# put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
+# pages render cleanly, all from Debian's packages.
 set -euo pipefail
 
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+command -v python3 >/dev/null 2>&1 || missing+=(python3)
 command -v socat >/dev/null 2>&1 || missing+=(socat)
 command -v picocom >/dev/null 2>&1 || missing+=(picocom)
 command -v telnet >/dev/null 2>&1 || missing+=(telnet)
+command -v man >/dev/null 2>&1 || missing+=(man-db)
+command -v groff >/dev/null 2>&1 || missing+=(groff-base)
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -100,4 +100,23 @@ TEST_F(Descriptors, RefusesTheFirstOptionThatIsWrong) {
   }
 }
 
+// The program's start reads the options to learn where the caller is, and the main program
+// asks again to tell a mistake: within one run the command line is read once, and a new run
+// (after the reset) reads its own.
+TEST(TakeDoorOptions, ReadsTheCommandLineOnceARunAndAfreshAfterAReset) {
+  const char* const bogus[] = {"tolvex", "1", "--bogus"};
+  const char* const stdio[] = {"tolvex", "1", "--stdio"};
+  const std::string mistake = "Unknown option on the command line: --bogus";
+  ResetDoorOptions();
+  EXPECT_EQ(TakeDoorOptions(3, bogus), mistake);
+  EXPECT_EQ(TakeDoorOptions(3, stdio), mistake);
+  EXPECT_EQ(DoorOptions.Line, LineKind::Configured);
+
+  ResetDoorOptions();
+  EXPECT_EQ(TakeDoorOptions(3, stdio), std::nullopt);
+  EXPECT_EQ(DoorOptions.Line, LineKind::StandardIo);
+  ResetDoorOptions();
+  EXPECT_EQ(DoorOptions.Line, LineKind::Configured);
+}
+
 }  // namespace

@@ -171,4 +171,19 @@ TEST_F(LineInputTest, ALineKeyArrivingDuringTheWaitEndsIt) {
   EXPECT_EQ(SimElapsedMs(), 2500);
 }
 
+// A visit may end while the caller's terminal is inside an escape sequence (the carrier lost,
+// the time up, a local key taken). The next visit's keys are the caller's all the same: none
+// of them is taken for the end of the old sequence.
+TEST_F(LineInputTest, TheNextVisitStartsOutsideASequenceTheLastOneLeftOpen) {
+  SimLineSend("\x1b[");
+  TypeKeysAfter(1000, "q");
+  GetCallerKey();
+  ASSERT_EQ(LastKey, "Q");
+  ASSERT_TRUE(ComRxEmpty());
+
+  ComClose();
+  SetUp();
+  EXPECT_EQ(KeysFor("x"), "X");
+}
+
 }  // namespace

@@ -3,9 +3,14 @@
 // to a file or to the line fails. A file error ends the door with its error number, a line
 // that fails is the carrier lost (the log entry, exit code 0), an interrupted or short write is
 // carried on; every shared file is left whole and the console and the line are put back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +19,7 @@
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/standings_files.h"
 #include "tests/support/whole_game.h"
 
 namespace {
@@ -215,6 +221,139 @@ TEST_F(FaultInjection, ALogThatCannotBeWrittenStillEndsALostCarrierTheDesignedWa
   EXPECT_TRUE(SameSettings(console_->Settings(), console_->SettingsBefore()));
   std::optional<std::string> log = File("tolvex.log");
   EXPECT_TRUE(!log || log->empty()) << *log;
+}
+
+// A FIFO in the place of the log or of the player file (a sysop's mistake, or a program that
+// waits to read it) is refused with the file error: the door never waits for its reader, also
+// not at the end of a lost carrier.
+TEST_F(FaultInjection, AFifoInTheLogsOrThePlayerFilesPlaceIsAFileErrorThatNeverBlocks) {
+  for (const char* name : {"tolvex.log", "tolvex.dat"}) {
+    SCOPED_TRACE(name);
+    Fresh();
+    ASSERT_EQ(mkfifo((directory_->Path() / name).c_str(), 0644), 0);
+    console_.emplace(Harness, std::vector<std::string>{"1"}, directory_->Path());
+    if (std::string(name) == "tolvex.log") {
+      ASSERT_TRUE(WaitForLineText(MenuLine)) << console_->Terminal().Dump();
+      line_->HangUp();
+    }
+    std::optional<ProgramEnd> end = console_->WaitForEnd();
+    ASSERT_TRUE(end) << "the door did not end\n" << console_->Terminal().Dump();
+    EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
+    EXPECT_EQ(end->Code, EINVAL) << console_->Terminal().Dump();
+    EXPECT_TRUE(console_->Terminal().Find("File error 22 (Invalid argument): " + std::string(name)))
+        << console_->Terminal().Dump();
+    EXPECT_TRUE(SameSettings(console_->Settings(), console_->SettingsBefore()));
+    EXPECT_TRUE(std::filesystem::is_fifo(directory_->Path() / name));
+  }
+}
+
+// The seconds from now to a local moment, for a door's clock offset.
+long long SecondsUntil(int year, int month, int day, int hour, int minute, int second) {
+  std::tm moment{};
+  moment.tm_year = year - 1900;
+  moment.tm_mon = month - 1;
+  moment.tm_mday = day;
+  moment.tm_hour = hour;
+  moment.tm_min = minute;
+  moment.tm_sec = second;
+  moment.tm_isdst = -1;
+  return static_cast<long long>(std::mktime(&moment) - std::time(nullptr));
+}
+
+// Two nodes whose clocks are half a minute apart at the month's turn: the node already in the
+// new month crowns the old month's leader; the node still in the old month stores its game in
+// the new month's table, and nothing rolls over a second time.
+TEST_F(FaultInjection, TwoNodesWithSkewedClocksAtTheMonthsTurnCrownOneChampion) {
+  directory_->WriteFile("tolvex.dat", RecordBytes({"LEADER L", "03-30-2027", "9000"}) +
+                                          RecordBytes({"JANE DOE", "03-30-2027", "100"}));
+  const std::string ahead = "--clock-offset=" + std::to_string(SecondsUntil(2027, 4, 1, 0, 0, 10));
+  const std::string behind =
+      "--clock-offset=" + std::to_string(SecondsUntil(2027, 3, 31, 23, 59, 40));
+  const std::string champion = "LEADER L\r\n9,000\r\n";
+  // The next call comes in on a line of its own.
+  auto callOnANewLine = [&] {
+    console_.reset();
+    line_.reset();
+    std::filesystem::remove(directory_->Path() / "COM1");
+    line_.emplace(directory_->Path());
+  };
+  auto leaveAtTheMenu = [&] {
+    ASSERT_TRUE(WaitForLineText(MenuLine)) << console_->Terminal().Dump();
+    line_->Send("q");
+    ASSERT_TRUE(WaitForLineText("Would you like to see the High Scores? [Y/N]"));
+    line_->Send("n");
+    std::optional<ProgramEnd> end = console_->WaitForEnd();
+    ASSERT_TRUE(end && end->Exited && end->Code == 0) << console_->Terminal().Dump();
+  };
+
+  console_.emplace(Harness, std::vector<std::string>{ahead, "1"}, directory_->Path());
+  leaveAtTheMenu();
+  EXPECT_EQ(File("ruzazor.dat"), champion);
+
+  callOnANewLine();
+  console_.emplace(Harness, std::vector<std::string>{behind, "1"}, directory_->Path());
+  EXPECT_EQ(static_cast<int>(Visit()), static_cast<int>(Stage::TheFarewell));
+  std::optional<ProgramEnd> end = console_->WaitForEnd();
+  ASSERT_TRUE(end && end->Exited && end->Code == 0) << console_->Terminal().Dump();
+  std::optional<std::string> players = File("tolvex.dat");
+  ASSERT_TRUE(players);
+  ASSERT_EQ(players->size(), 80u);
+  EXPECT_EQ(players->substr(27, 10), "04-01-2027");  // the new month's, on its first day
+  const std::string score = StoredScore(*players);
+
+  callOnANewLine();
+  console_.emplace(Harness, std::vector<std::string>{ahead, "1"}, directory_->Path());
+  leaveAtTheMenu();
+  EXPECT_EQ(File("ruzazor.dat"), champion);
+  players = File("tolvex.dat");
+  ASSERT_TRUE(players && players->size() == 80u);
+  EXPECT_EQ(StoredScore(*players), score);
+}
+
+// A door whose admission waits for the lock that another program holds (a node stopped in the
+// middle of a store) still ends at once for a signal or for the caller's hang-up.
+TEST_F(FaultInjection, ADoorWaitingForAHeldLockEndsForASignalOrAHangUp) {
+  struct Case {
+    const char* What;
+    int Signal;  // 0: the caller hangs up
+    int Code;
+  };
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},
+      {"hang-up", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Fresh();
+    // This test's own process holds the lock, as the stopped node would.
+    std::string lockPath = (directory_->Path() / "tolvex.lck").string();
+    int held = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(held, 0);
+    struct flock region {};
+    region.l_type = F_WRLCK;
+    region.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_SETLK, &region), 0);
+
+    console_.emplace(Harness, std::vector<std::string>{"1"}, directory_->Path());
+    ASSERT_TRUE(WaitForLineText("Waiting for another node")) << console_->Terminal().Dump();
+    // The sysop sees the note too.
+    EXPECT_TRUE(console_->WaitForText("Waiting for another node")) << console_->Terminal().Dump();
+    if (c.Signal != 0)
+      console_->SendSignal(c.Signal);
+    else
+      line_->HangUp();
+    // Within a second or two, not at the end of the wait's bound.
+    std::optional<ProgramEnd> end = console_->WaitForEnd(5000);
+    close(held);
+    ASSERT_TRUE(end) << "the door did not end\n" << console_->Terminal().Dump();
+    EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
+    EXPECT_EQ(end->Code, c.Code) << console_->Terminal().Dump();
+    EXPECT_TRUE(SameSettings(console_->Settings(), console_->SettingsBefore()));
+    // Nothing was written but, for the hang-up, the carrier-loss entry.
+    EXPECT_FALSE(File("tolvex.dat"));
+    EXPECT_EQ(File("tolvex.log").has_value(), c.Signal == 0);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -163,6 +164,40 @@ TEST_F(SetUpProgram, ADirectoryThatCannotBeWrittenEndsWithTheErrorNumber) {
   form.Send("\r");
   Expect("File error 2 (No such file or directory): tolvex2.cfg");
   ExpectEnd(ENOENT);
+}
+
+// A node's configuration written again keeps the mode the sysop gave it, also under a
+// restrictive umask (as root's often is), so the BBS's user can still read it; one that the
+// sysop made read-only is not replaced, and the screen says so.
+TEST_F(SetUpProgram, ARewrittenConfigurationKeepsItsModeAndAReadOnlyOneIsRefused) {
+  struct Case {
+    mode_t Mode;
+    int Code;
+  };
+  const Case cases[] = {{0644, 0}, {0444, EACCES}, {0604, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    const std::filesystem::path config = directory_.Path() / "tolvex2.cfg";
+    std::filesystem::remove(config);
+    directory_.WriteFile("tolvex2.cfg", "old\r\n");
+    ASSERT_EQ(chmod(config.c_str(), c.Mode), 0);
+    mode_t before = umask(077);
+    PtySession& form = Start();
+    umask(before);
+    Expect("Select your BBS userfile type from the list below: ");
+    form.Send("1\r2\rC:\\RA\r2\r\r\r\r");
+    if (c.Code == 0) {
+      Expect("Tolvex2.cfg Written Successfully");
+    } else {
+      Expect("File error 13 (Permission denied): tolvex2.cfg");
+    }
+    ExpectEnd(c.Code);
+    struct stat status {};
+    ASSERT_EQ(stat(config.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.Mode);
+    EXPECT_EQ(File("tolvex2.cfg") == "old\r\n", c.Code != 0);
+    session_.reset();
+  }
 }
 
 TEST_F(SetUpProgram, AScriptFromAPipeGetsAPlainTranscript) {

@@ -16,6 +16,7 @@
 #include "door/time_limit.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
+#include "game/user_info.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "records/farewell.h"

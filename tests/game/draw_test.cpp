@@ -12,10 +12,10 @@
 
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
-#include "game/door_main.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
 #include "game/turn_loop.h"
+#include "game/user_info.h"
 #include "tests/support/game_table.h"
 #include "tests/support/sim_platform.h"
 

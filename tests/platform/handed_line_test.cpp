@@ -293,6 +293,21 @@ TEST(HandedLine, ASighupWithNoHandedLineIsNoCallers) {
   EXPECT_EXIT(std::exit(HangUpHandedLines() ? 1 : 0), testing::ExitedWithCode(0), "");
 }
 
+TEST(HandedLine, AResetForgetsTheHostsHangUpAndTheExpectedLine) {
+  EXPECT_EXIT(
+      {
+        PtyPair pty;
+        ExpectHandedLine();
+        HangUpHandedLines();
+        ResetHandedLines();
+        bool callers = HangUpHandedLines();
+        ResetHandedLines();
+        OpenLine line = LineOn(pty.Slave, pty.Slave);
+        std::exit(!callers && line.Status().Carrier ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(HandedLine, OnlyAnOpenSocketIsTakenAsOne) {
   Pair pair;
   MakeSocketPair(pair);

@@ -111,6 +111,21 @@ TEST_F(LineInputTest, AnLfRightAfterACrBelongsToTheSameEnter) {
   EXPECT_EQ(third, "");
 }
 
+// A program that starts reading lines afresh does not take its first LF for the end of an Enter
+// that an earlier reader saw.
+TEST_F(LineInputTest, AResetForgetsTheEnterHalfTaken) {
+  TypeKeys("a\r\nb\r");
+  std::optional<std::string> first, second;
+  EXPECT_EQ(RunUntilEnd([&] {
+              first = ReadConsoleLine(10);
+              ResetLineInput();
+              second = ReadConsoleLine(10);
+            }),
+            std::nullopt);
+  EXPECT_EQ(first, "a");
+  EXPECT_EQ(second, "");
+}
+
 TEST_F(LineInputTest, CtrlCOrCtrlDOrAKeyboardThatIsGoneEndTheInput) {
   EXPECT_EQ(ReadLine("ab\x03"), std::nullopt);
   EXPECT_EQ(ReadLine("ab\x04"), std::nullopt);

@@ -103,6 +103,24 @@ TEST_F(LineLayers, TelnetAnswersAndFiltersWhatTheClientSends) {
   line.Ops->Close(line.State);
 }
 
+TEST_F(LineLayers, TelnetHandsBinaryModeBackBeforeTheLineCloses) {
+  Line line = DeviceLine();
+  AddTelnetLayer(line);
+  AddUtf8Layer(line);
+  device_.Incoming =
+      std::string("\xff\xfd\x01\xff\xfd\x03\xff\xfb\x03\xff\xfd\x00\xff\xfb\x00q", 16);
+  EXPECT_EQ(TakeAll(line), "q");
+  EXPECT_EQ(Send(line, "bye"), 3);
+  // A device that takes the last bytes slowly still gets the hand-back after them, whole.
+  device_.Room = 2;
+  EXPECT_EQ(Send(line, "\xc4"), 1);
+  device_.Room += 1 << 10;
+  line.Ops->Close(line.State);
+  EXPECT_TRUE(device_.Closed);
+  EXPECT_EQ(device_.Delivered,
+            Offer + "bye\xe2\x94\x80" + std::string("\xff\xfc\x00\xff\xfe\x00", 6));
+}
+
 TEST_F(LineLayers, Utf8GoesOutAsGlyphsAndComesInAsCodePage437) {
   Line line = DeviceLine();
   AddUtf8Layer(line);

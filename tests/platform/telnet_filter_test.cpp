@@ -54,6 +54,41 @@ TEST(TelnetFilter, OpensWithTheOfferThatPutsAClientIntoCharacterMode) {
   EXPECT_FALSE(agreed.RemoteEnabled(Echo));
 }
 
+struct HandBackCase {
+  const char* Name;
+  std::string FromPeer;  // the client's answers to the offer, and what it asked itself
+  std::string HandBack;
+};
+
+TEST(TelnetFilter, HandsBinaryModeBackAsTheVisitEnds) {
+  const std::string agreed = Command(Do, Echo) + Command(Do, Sga) + Command(Will, Sga);
+  const HandBackCase cases[] = {
+      {"binary both ways is turned off both ways",
+       agreed + Command(Do, Binary) + Command(Will, Binary),
+       Command(Wont, Binary) + Command(Dont, Binary)},
+      {"a client that refused binary keeps it off",
+       agreed + Command(Dont, Binary) + Command(Wont, Binary), ""},
+      {"only the way that was agreed", agreed + Command(Do, Binary) + Command(Wont, Binary),
+       Command(Wont, Binary)},
+      {"a client that has not answered yet is left alone", agreed, ""},
+      {"binary the client turned off itself",
+       agreed + Command(Do, Binary) + Command(Will, Binary) + Command(Dont, Binary) +
+           Command(Wont, Binary),
+       ""},
+  };
+  for (const HandBackCase& c : cases) {
+    TelnetFilter filter;
+    filter.Open();
+    filter.Receive(c.FromPeer);
+    filter.TakeReplies();
+    EXPECT_EQ(filter.Close(), c.HandBack) << c.Name;
+    // Echo and go-ahead stay as they were, and the hand-back is made once.
+    EXPECT_TRUE(filter.LocalEnabled(Echo) && filter.LocalEnabled(Sga)) << c.Name;
+    EXPECT_FALSE(filter.LocalEnabled(Binary) || filter.RemoteEnabled(Binary)) << c.Name;
+    EXPECT_EQ(filter.Close(), "") << c.Name;
+  }
+}
+
 TEST(TelnetFilter, AClientThatRefusesTheOfferIsNotAnsweredAgain) {
   TelnetFilter filter;
   filter.Open();

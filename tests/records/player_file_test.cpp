@@ -3,6 +3,8 @@
 #include "records/player_file.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,25 @@ TEST_F(PlayerFileTest, AChosenMakeUpDayIsStoredWithToday) {
   EXPECT_EQ(ReadPlayerFileFields()[0].Days, PlayedOn({2, 3, 5}));
 }
 
+// A second visit in the same process starts from nothing the first one read: no table, no
+// caller, no day marks, and no memory of the first caller's stored score, so that a store made
+// before any admission counts its whole score as new.
+TEST_F(PlayerFileTest, ASecondVisitStartsWithNothingOfTheFirstCallersRecord) {
+  WritePlayerFile({{"CAROL C", "03-04-1994", "5000", PlayedOn({4})}});
+  AdmitPlayer();
+  CallerDays[2] = 'X';
+  MakeUpChosen = true;
+
+  Visit(1994, 3, 5, "DAVE", "D");
+  EXPECT_TRUE(PlayerTable.empty());
+  EXPECT_EQ(RecordName, "");
+  EXPECT_FALSE(HasRecord);
+  EXPECT_EQ(CallerDays, "");
+  EXPECT_FALSE(MakeUpChosen);
+  Store("1,000");
+  EXPECT_EQ(StandingScores(), (std::vector<std::string>{"5000", "1000"}));
+}
+
 TEST_F(PlayerFileTest, ANewCallerIsAddedDatedByTheAdmission) {
   // A game begun before midnight and stored after it marks the new day; a caller without a
   // record keeps the date of the admission, a caller with one gets the new date.
@@ -195,14 +216,17 @@ TEST_F(PlayerFileTest, TheFirstCallerOfAMonthCrownsTheLeader) {
 // brings the ended month back into the new table, nor crowns the new month's leader.
 bool OtherNodeRolledOver = false;  // the other node's roll-over happened during the wait
 
-int RollOverWhileWaiting(int descriptor, struct flock* region) {
+int RollOverWhileWaiting(int descriptor, struct flock* region, unsigned timeoutMs) {
   if (!OtherNodeRolledOver) {
     OtherNodeRolledOver = true;
     AdvanceSimClock(2000);  // 1994-04-01 00:00:01
     WritePlayerFile({{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}});
     std::ofstream("ruzazor.dat", std::ios::binary) << "MARCH LEADER\r\n5,000\r\n";
+    // The other node holds the lock at the first try.
+    errno = EAGAIN;
+    return -1;
   }
-  return fcntl(descriptor, F_SETLKW, region);
+  return fcntl(descriptor, timeoutMs == 0 ? F_SETLK : F_SETLKW, region);
 }
 
 TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItHasIt) {
@@ -238,14 +262,247 @@ TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItH
   }
 }
 
-TEST_F(PlayerFileTest, TheSameMonthOfAnotherYearRollsNothingOver) {
+// A visit at the month's turn, on a node whose clock may stand before or after the table's
+// month: the game counts either in the old month before its roll-over or in the table's month,
+// never in a mix (a make-up day of the old month stays there), and the next admission of the
+// month rolls nothing over again.
+TEST_F(PlayerFileTest, TheMonthsTurnKeepsEveryGameInOneMonthOnAnyClock) {
+  struct Moment {
+    int Year, Month, Day, Hour, Minute, Second;
+  };
+  struct Case {
+    const char* What;
+    std::vector<RecordFields> File;
+    Moment Admitted;
+    std::int64_t PlayedMs;  // from the admission to the store
+    int Won;                // the game's points
+    int MadeUp;             // the make-up day chosen before the game, or 0
+    const char* Champion;
+    std::vector<RecordFields> After;
+    // The file as another node's roll-over left it during the game, when one did.
+    std::vector<RecordFields> Meanwhile = {};
+  };
+  const Case cases[] = {
+      {"a visit across the turn",
+       {{"LEADER L", "03-30-1994", "9000", PlayedOn({30})},
+        {"CAROL C", "03-30-1994", "5000", PlayedOn({30})}},
+       {1994, 3, 31, 23, 50, 0},
+       15 * 60 * 1000,
+       700,
+       20,
+       "LEADER L\r\n9,000\r\n",
+       {{"CAROL C", "04-01-1994", "700", PlayedOn({1})}}},
+      {"another node's roll-over during the game",
+       {{"LEADER L", "03-30-1994", "9000", PlayedOn({30})},
+        {"CAROL C", "03-30-1994", "5000", PlayedOn({30})}},
+       {1994, 3, 31, 23, 50, 0},
+       15 * 60 * 1000,
+       700,
+       20,
+       "(none)",
+       {{"CAROL C", "04-01-1994", "700", PlayedOn({1})},
+        {"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}},
+       {{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}}},
+      {"a clock behind the table's month",
+       {{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})}},
+       {1994, 3, 31, 23, 59, 50},
+       5000,
+       200,
+       0,
+       "(none)",
+       {{"APRIL FIRST", "04-01-1994", "300", PlayedOn({1})},
+        {"CAROL C", "04-01-1994", "200", PlayedOn({1})}}},
+      {"a clock ahead of the table's month",
+       {{"LEADER L", "03-31-1994", "9000", PlayedOn({31})},
+        {"CAROL C", "03-31-1994", "100", PlayedOn({31})}},
+       {1994, 4, 1, 0, 0, 10},
+       60000,
+       400,
+       0,
+       "LEADER L\r\n9,000\r\n",
+       {{"CAROL C", "04-01-1994", "400", PlayedOn({1})}}},
+      {"December into January",
+       {{"LEADER L", "12-31-1993", "800", PlayedOn({31})}},
+       {1994, 1, 1, 0, 1, 0},
+       60000,
+       50,
+       0,
+       "LEADER L\r\n800\r\n",
+       {{"CAROL C", "01-01-1994", "50", PlayedOn({1})}}},
+      {"the same month a year on",
+       {{"CAROL C", "03-15-1993", "800", PlayedOn({2, 15})}},
+       {1994, 3, 2, 12, 0, 0},
+       60000,
+       100,
+       0,
+       "CAROL C\r\n800\r\n",
+       {{"CAROL C", "03-02-1994", "100", PlayedOn({2})}}},
+      {"a clock set back a month",
+       {{"MAY ONE", "05-03-1994", "900", PlayedOn({3})},
+        {"CAROL C", "05-02-1994", "100", PlayedOn({2})}},
+       {1994, 4, 20, 12, 0, 0},
+       60000,
+       500,
+       0,
+       "(none)",
+       {{"MAY ONE", "05-03-1994", "900", PlayedOn({3})},
+        {"CAROL C", "05-01-1994", "600", PlayedOn({1, 2})}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove("ruzazor.dat");
+    const Moment& at = c.Admitted;
+    Visit(at.Year, at.Month, at.Day, "CAROL", "C", at.Hour, at.Minute);
+    AdvanceSimClock(at.Second * 1000);
+    WritePlayerFile(c.File);
+    AdmitPlayer();
+    EXPECT_FALSE(GameState.AlreadyPlayedToday);
+    if (c.MadeUp != 0) {
+      MakeUpChosen = true;
+      CallerDays[static_cast<std::size_t>(c.MadeUp - 1)] = 'X';
+    }
+    AdvanceSimClock(c.PlayedMs);
+    if (!c.Meanwhile.empty()) WritePlayerFile(c.Meanwhile);
+    Store(std::to_string(NumberOf(GameState.SavedScoreText) + c.Won));
+
+    EXPECT_EQ(ChampionFile(), c.Champion);
+    std::vector<RecordFields> after = ReadPlayerFileFields();
+    ASSERT_EQ(after.size(), c.After.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(RecordBytes(after[i]), RecordBytes(c.After[i]))
+          << after[i].Name << " " << after[i].LastPlayed << " " << after[i].MonthScore << " "
+          << after[i].Days;
+    }
+
+    // The next caller of the table's month finds it as it is.
+    const std::string& month = c.After.front().LastPlayed;
+    Visit(static_cast<int>(NumberOf(month.substr(6, 4))),
+          static_cast<int>(NumberOf(month.substr(0, 2))), 2, "DAVE", "D", 12, 0);
+    AdmitPlayer();
+    EXPECT_EQ(ChampionFile(), c.Champion);
+    EXPECT_EQ(ReadPlayerFileFields().size(), c.After.size());
+  }
+}
+
+// The same caller on two nodes at once: each node's store adds its own game's points to the
+// record as the file holds it, so both games count, and both days marked stay marked.
+TEST_F(PlayerFileTest, TheSameCallerOnTwoNodesKeepsBothGames) {
+  WritePlayerFile({{"CAROL C", "03-04-1994", "1000", PlayedOn({4})}});
+  AdmitPlayer();
+  MakeUpChosen = true;
+  CallerDays = PlayedOn({2, 4});
+  // Meanwhile the other node stored its game of 500 points, with day 3 made up.
+  WritePlayerFile({{"CAROL C", "03-05-1994", "1500", PlayedOn({3, 4, 5})}});
+  Store("1,300");
+  std::vector<RecordFields> records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].MonthScore, "1800");
+  EXPECT_EQ(records[0].Days, PlayedOn({2, 3, 4, 5}));
+  EXPECT_EQ(GameState.ScoreText, "1800");
+  // The next game of this visit goes on from the file's total.
+  Store("1,900");
+  EXPECT_EQ(StandingScores(), std::vector<std::string>{"1900"});
+}
+
+// A slice of a wait for a lock that another program holds, passed on the virtual clock.
+int WaitOnTheVirtualClock(int descriptor, struct flock* region, unsigned timeoutMs) {
+  int got = fcntl(descriptor, F_SETLK, region);
+  if (got != 0 && timeoutMs > 0 && (errno == EAGAIN || errno == EACCES)) {
+    AdvanceSimClock(timeoutMs);
+    errno = EAGAIN;
+  }
+  return got;
+}
+
+// Another program holds the lock: a process of its own, which lets it go when its pipe closes.
+// Meanwhile this program waits for it on the virtual clock.
+class HeldLock {
+ public:
+  HeldLock() {
+    FileSystem.WaitForLock = WaitOnTheVirtualClock;
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(release_), 0);
+    std::fflush(nullptr);
+    holder_ = fork();
+    if (holder_ == 0) {
+      int descriptor = open("tolvex.lck", O_RDWR | O_CREAT, 0666);
+      struct flock region {};
+      region.l_type = F_WRLCK;
+      region.l_whence = SEEK_SET;
+      fcntl(descriptor, F_SETLK, &region);
+      [[maybe_unused]] ssize_t told = write(ready[1], "r", 1);
+      char ignored;
+      close(release_[1]);
+      [[maybe_unused]] ssize_t got = read(release_[0], &ignored, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char ignored;
+    EXPECT_EQ(read(ready[0], &ignored, 1), 1);
+    close(ready[0]);
+  }
+  ~HeldLock() {
+    RestoreFileSystem();
+    close(release_[1]);
+    int status = 0;
+    waitpid(holder_, &status, 0);
+  }
+
+ private:
+  pid_t holder_ = -1;
+  int release_[2] = {-1, -1};
+};
+
+TEST_F(PlayerFileTest, AWaitForALockThatStaysHeldTellsTheCallerAndGivesUpLeavingTheFiles) {
+  WritePlayerFile({{"LEADER L", "02-27-1994", "9000"}});
+  const std::string before = ReadWholeFile("tolvex.dat").value();
+  HeldLock held;
+  std::optional<int> end = RunUntilEnd(AdmitPlayer);
+  EXPECT_EQ(end, ETIMEDOUT);
+  EXPECT_NE(SimConsoleBytes().find("Waiting for another node"), std::string::npos);
+  // The caller is told on the message row; the sysop's console also names the locked file.
+  EXPECT_NE(SimCallerScreen().RowText(22).find("please call again later"), std::string::npos);
+  bool named = false;
+  for (int row = 1; row <= ScreenRows; ++row)
+    named = named || ConsoleScreen().RowText(row).find("File error 110") != std::string::npos;
+  EXPECT_TRUE(named);
+  // The bound and the last message's time, on the virtual clock: tens of seconds, no more.
+  EXPECT_GE(SimElapsedMs(), LockWaitLimitMs);
+  EXPECT_LT(SimElapsedMs(), LockWaitLimitMs + 10000);
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), before);
+  EXPECT_EQ(ChampionFile(), "(none)");
+}
+
+TEST_F(PlayerFileTest, TheTimeLimitStillEndsAVisitWhoseStoreWaitsForTheLock) {
+  WritePlayerFile({{"CAROL C", "03-05-1994", "100"}});
+  AdmitPlayer();
+  const std::string before = ReadWholeFile("tolvex.dat").value();
+  // The caller's time runs out at 14:06, ten seconds into the wait, with the board up.
+  SetSimTime(14, 5, 50);
+  StartMinute = static_cast<std::int16_t>(14 * 60);
+  EndMinute = static_cast<std::int16_t>(14 * 60 + 6 + 2);
+  BoardShown = true;
+  HeldLock held;
+  GameState.ScoreText = "500";
+  std::int64_t waitFrom = SimElapsedMs();
+  std::optional<int> end = RunUntilEnd(StoreScore);
+  EXPECT_EQ(end, 0);
+  EXPECT_NE(SimConsoleBytes().find("Time is up"), std::string::npos);
+  EXPECT_LT(SimElapsedMs() - waitFrom, LockWaitLimitMs);
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), before);
+}
+
+TEST_F(PlayerFileTest, TheSameMonthOfAnEarlierYearRollsOver) {
   Visit(1994, 3, 2, "CAROL", "C");
   WritePlayerFile({{"CAROL C", "03-15-1993", "800", PlayedOn({2, 15})}});
   AdmitPlayer();
-  EXPECT_EQ(ChampionFile(), "(none)");
+  EXPECT_EQ(ChampionFile(), "CAROL C\r\n800\r\n");
   EXPECT_TRUE(HasRecord);
-  EXPECT_EQ(GameState.SavedScoreText, "800");
-  EXPECT_TRUE(GameState.AlreadyPlayedToday);  // the old day marks still count
+  EXPECT_EQ(GameState.SavedScoreText, "0");
+  EXPECT_FALSE(GameState.AlreadyPlayedToday);  // a year-old day mark bars nobody
+  EXPECT_EQ(CallerDays, Unplayed);
 }
 
 TEST_F(PlayerFileTest, ALongNameIsStoredCutAndFoundAgain) {
@@ -336,12 +593,12 @@ TEST_F(PlayerFileTest, ARecordOfAnyShapeIsReadWithinItsFields) {
   EXPECT_EQ(ScoreOf(records[3]), INT32_MAX);
 
   // A date that cannot be read starts no roll-over; the store keeps the others' bytes as
-  // they were and writes only whole records.
+  // they were, the piece of a record at the end too.
   AdmitPlayer();
   EXPECT_EQ(ChampionFile(), "(none)");
   Store("800");
   std::string after = ReadWholeFile("tolvex.dat").value();
-  ASSERT_EQ(after.size(), 5 * 80u);
+  ASSERT_EQ(after.size(), 5 * 80u + 40);
   EXPECT_EQ(after.substr(0, 8), std::string("\x07"
                                             "CAROL C",
                                             8));
@@ -349,22 +606,37 @@ TEST_F(PlayerFileTest, ARecordOfAnyShapeIsReadWithinItsFields) {
   EXPECT_EQ(after.substr(160, 80), wide);
   EXPECT_EQ(after.substr(240, 80), junk);
   EXPECT_EQ(after.substr(320, 80), huge);
+  EXPECT_EQ(after.substr(400), half);
 }
 
-TEST_F(PlayerFileTest, MoreThanNinetyNineRecordsAreReadAsTheFirstNinetyNine) {
+TEST_F(PlayerFileTest, MoreThanNinetyNineRecordsAreReadAsTheFirstNinetyNineAndAllKept) {
   std::vector<RecordFields> many;
   for (int i = 1; i <= 120; ++i)
     many.push_back({"PLAYER " + std::to_string(i), "03-01-1994", std::to_string(1000 - i)});
   WritePlayerFile(many);
+  const std::string before = ReadWholeFile("tolvex.dat").value();
   AdmitPlayer();
   EXPECT_EQ(PlayerTable.size(), 99u);
   Visit(1994, 3, 5, "PLAYER", "50");
   AdmitPlayer();
   Store("1,000");
   std::vector<std::string> names = StandingNames();
-  ASSERT_EQ(names.size(), 99u);
+  ASSERT_EQ(names.size(), 120u);
   EXPECT_EQ(names[0], "PLAYER 50");
   EXPECT_EQ(names[98], "PLAYER 99");
+  // The records past the 99th, which the door does not use, are kept byte for byte.
+  std::string after = ReadWholeFile("tolvex.dat").value();
+  EXPECT_EQ(after.substr(99 * 80), before.substr(99 * 80));
+
+  // A caller beyond the 99th is not in the standings the door keeps: the score is not kept,
+  // the caller is told, and the file stays as it was.
+  Visit(1994, 3, 5, "PLAYER", "110");
+  AdmitPlayer();
+  EXPECT_FALSE(HasRecord);
+  Store("5,000");
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), after);
+  // (The message is blanked again after its time, so it is looked for in what was sent.)
+  EXPECT_NE(SimConsoleBytes().find("your score was not kept"), std::string::npos);
 }
 
 TEST_F(PlayerFileTest, AScoreBeyondTheFieldIsStoredWithinIt) {

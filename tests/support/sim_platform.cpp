@@ -11,10 +11,14 @@
 #include "comm/door_options.h"
 #include "comm/node_config.h"
 #include "door/caller_input.h"
+#include "door/clock_texts.h"
 #include "door/drop_file.h"
+#include "door/line_keys.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
-#include "game/game_state.h"
+#include "game/game_state_reset.h"
+#include "platform/handed_line.h"
+#include "platform/line_input.h"
 #include "platform/machine.h"
 #include "records/player_file.h"
 #include "tests/support/sim_line.h"
@@ -206,6 +210,8 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   ops.ReadInputByte = SimReadInputByte;
   ops.WriteStandardOutput = SimWriteStandardOutput;
   InstallPlatform(ops);
+  ResetLineInput();
+  ResetHandedLines();
   ResetDoorState();
 }
 
@@ -309,31 +315,14 @@ bool RunUntilIdle(const std::function<void()>& procedure) {
 }
 
 void ResetDoorState() {
-  EscPrefix.clear();
-  LastKey.clear();
-  ScanCode.clear();
-  InactivityCount = 0;
-  MinutesLeftText.clear();
-  PrevMinutesLeftText.clear();
-  ClockText.clear();
-  DateText.clear();
-  MonthName.clear();
-  WarnedThree = WarnedTwo = WarnedOne = false;
-  CallerInfo = CallerInfoFields();
-  DropFileConnection = DropFileConnectionFields();
-  LocalMode = false;
-  DoorOptions = DoorOptionFields();
-  NodeConfig = NodeConfigFields();
-  NodeText.clear();
-  GameState = GameStateFields();
-  BoardShown = false;
-  EndMinute = 0;
-  StartMinute = 0;
-  TimeAllowed = 0;
-  CellPos = {};
-  PlayerTable.clear();
-  RecordName.clear();
-  HasRecord = false;
-  CallerDays.clear();
-  MakeUpChosen = false;
+  ResetTerminalOutput();
+  ResetLineKeys();
+  ResetCallerInput();
+  ResetClockTexts();
+  ResetTimeLimit();
+  ResetDropFile();
+  ResetDoorOptions();
+  ResetNodeConfig();
+  ResetGameState();
+  ResetPlayerState();
 }

@@ -1,0 +1,38 @@
+// The answers to --help and --version, written straight to standard output: the platform is
+// not installed yet when they are asked for.
+#include "platform/program_usage.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "program_version.h"
+
+namespace {
+
+bool WriteAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::string_view program,
+                                      std::string_view usage) {
+  // Looked for among all the arguments, so that "tolvex 1 --help" is a question too and never
+  // a visit.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help") return WriteAll(usage) ? 0 : 1;
+    if (argument == "--version") {
+      return WriteAll(std::string(program) + " " + ProgramVersionText + "\n") ? 0 : 1;
+    }
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,3 @@
+#include "door/input.h"
+
+#include "platform/platform.h"

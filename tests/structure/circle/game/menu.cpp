@@ -1,0 +1,3 @@
+#include "game/menu.h"
+
+#include "door/input.h"
