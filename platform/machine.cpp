@@ -1,6 +1,7 @@
 // The PC's bus as the serial driver meets it: port input and output dispatched to the 8250s
 // and the 8259, the 8259 itself (edge-triggered requests, mask register, in-service register,
-// end of interrupt), the processor's interrupt flag and the interrupt vectors.
+// end of interrupt), the processor's interrupt flag and the interrupt vectors. The UARTs tell
+// the 8259 when their outputs move, so a port access costs the same however many there are.
 #include "platform/machine.h"
 
 #include <algorithm>
@@ -50,16 +51,18 @@ struct MachineState {
 
 MachineState Machine;
 
+// A handler runs with the interrupt flag clear, and EnableInterrupts leaves it so, so the flag
+// alone keeps deliveries from nesting.
 void DeliverInterrupts() {
-  for (int delivered = 0; delivered < MostDeliveriesPerPoll; ++delivered) {
-    if (!Machine.InterruptFlag || Machine.InHandler) return;
+  for (int delivered = 0; delivered < MostDeliveriesPerPoll && Machine.InterruptFlag; ++delivered) {
     std::uint8_t ready = Machine.Requests & static_cast<std::uint8_t>(~Machine.Mask);
     if (ready == 0) return;
     // A request waits while it, or one of higher priority (a lower IRQ), is in service.
     int irq = std::countr_zero(ready);
-    if (Machine.InService & ((2 << irq) - 1)) return;
-    Machine.Requests &= static_cast<std::uint8_t>(~(1 << irq));
-    Machine.InService |= static_cast<std::uint8_t>(1 << irq);
+    std::uint8_t bit = static_cast<std::uint8_t>(1 << irq);
+    if (Machine.InService & ((bit << 1) - 1)) return;
+    Machine.Requests &= static_cast<std::uint8_t>(~bit);
+    Machine.InService |= bit;
     InterruptHandler handler = Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)];
     ++Machine.Delivered;
     Machine.InterruptFlag = false;
@@ -70,6 +73,12 @@ void DeliverInterrupts() {
   }
 }
 
+// The PIC's ports lie below the lowest UART's.
+constexpr std::uint16_t FirstUartPort = *std::min_element(ComBasePorts.begin(), ComBasePorts.end());
+static_assert(PicCommandPort < FirstUartPort && PicMaskPort < FirstUartPort);
+
+// Port accesses that end at a poll point: the PIC's, and any with the interrupt flag set. Out of
+// line, so that PortIn and PortOut need no stack frame on their way to a UART.
 [[gnu::noinline]] std::uint8_t PollingPortIn(std::uint16_t port) {
   std::uint8_t value;
   if (port == PicMaskPort)
@@ -113,12 +122,7 @@ void ResetMachine(LineOpener opener) {
 }
 
 // With the interrupt flag clear, as the driver has it at every access for a byte it sends,
-// nothing can be delivered after the access: a UART's register is then the bus's quick way. The
-// other accesses end at the poll point.
-// The PIC's ports lie below the lowest UART's.
-constexpr std::uint16_t FirstUartPort = *std::min_element(ComBasePorts.begin(), ComBasePorts.end());
-static_assert(PicCommandPort < FirstUartPort && PicMaskPort < FirstUartPort);
-
+// nothing can be delivered after the access, so a UART's register is reached straight away.
 std::uint8_t PortIn(std::uint16_t port) {
   if (Machine.InterruptFlag || port < FirstUartPort) return PollingPortIn(port);
   return UartRead(port);

@@ -8,9 +8,10 @@
 // driver, as a slow line does. Received bytes are taken from the device only while RBR is free,
 // so a byte the program does not take waits in the device, not in the UART.
 //
-// Each UART keeps its IIR and its interrupt output as its registers stand, and works them out
-// again only after an access or a service that can change them, so that a port access costs the
-// same however many UARTs there are; the PIC hears of the output only when it rises or falls.
+// Each UART keeps what its registers read, its IIR and its interrupt output among them, and works
+// them out again only after an access or a service that changes them: a read that changes
+// nothing is a load from its register file, a port access costs the same however many UARTs
+// there are, and the PIC hears of an output only when it rises or falls.
 #include <algorithm>
 #include <array>
 #include <cassert>
