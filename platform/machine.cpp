@@ -1,7 +1,7 @@
 // The PC's bus as the serial driver meets it: port input and output dispatched to the 8250s
 // and the 8259, the 8259 itself (edge-triggered requests, mask register, in-service register,
 // end of interrupt), the processor's interrupt flag and the interrupt vectors. The UARTs tell
-// the 8259 when their outputs move, so a port access costs the same however many there are.
+// the 8259 when their outputs rise, so a port access costs the same however many there are.
 #include "platform/machine.h"
 
 #include <algorithm>
@@ -43,7 +43,6 @@ struct MachineState {
   std::uint8_t Mask = PowerOnMask;  // the PIC's interrupt mask register
   std::uint8_t Requests = 0;        // the PIC's interrupt request register (latched edges)
   std::uint8_t InService = 0;       // the PIC's in-service register
-  std::uint8_t Levels = 0;          // the IRQ lines as last seen, for the edges
   std::array<InterruptHandler, 256> Vectors{};  // the interrupt vector table
   std::uint64_t Delivered = 0;                  // interrupts delivered since the reset
   std::uint64_t DeliveredAtHalt = 0;            // Delivered as the last halt ended
@@ -106,11 +105,9 @@ static_assert(PicCommandPort < FirstUartPort && PicMaskPort < FirstUartPort);
 
 }  // namespace
 
-void SetUartInterruptLines(std::uint8_t raised) {
-  std::uint8_t levels = IrqLinesOf[raised];
+void RaiseUartInterruptLines(std::uint8_t before, std::uint8_t after) {
   // The PC's 8259 is edge-triggered: a request is latched when a line rises.
-  Machine.Requests |= levels & ~Machine.Levels;
-  Machine.Levels = levels;
+  Machine.Requests |= IrqLinesOf[after] & static_cast<std::uint8_t>(~IrqLinesOf[before]);
 }
 
 void ResetMachine(LineOpener opener) {

@@ -51,6 +51,7 @@ void ServiceUarts();
 void FlushUarts();
 bool UartLineGone();
 void CloseUartLines();
-// Called by the UARTs when an interrupt output (a cause pending and OUT2 on) rises or falls,
-// with every output: bit n for UART n. At a reset every output is low.
-void SetUartInterruptLines(std::uint8_t raised);
+// Called by the UARTs when an interrupt output (a cause pending and OUT2 on) rises, with every
+// output before and after: bit n for UART n. The IRQ lines follow from them; a fall latches
+// nothing, so the PIC need not hear of it. At a reset every output is low.
+void RaiseUartInterruptLines(std::uint8_t before, std::uint8_t after);

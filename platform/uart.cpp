@@ -11,7 +11,7 @@
 // Each UART keeps what its registers read, its IIR and its interrupt output among them, and works
 // them out again only after an access or a service that changes them: a read that changes
 // nothing is a load from its register file, a port access costs the same however many UARTs
-// there are, and the PIC hears of an output only when it rises or falls.
+// there are, and the PIC hears of an output only when it rises.
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -280,7 +280,7 @@ void ShowModemStatus(Uart& uart) {
 }
 
 // After anything that may have changed a UART's causes, its IER or OUT2: the IIR worked out
-// again, and the PIC told when the interrupt output (an enabled cause and OUT2 on) moved.
+// again, and the PIC told when the interrupt output (an enabled cause and OUT2 on) rose.
 void Refresh(Uart& uart) {
   assert(Answers(uart));
   std::uint8_t enabled = uart.Arisen & uart.Registers[UartIer];
@@ -290,8 +290,9 @@ void Refresh(Uart& uart) {
                                                (cause == IirTransmitEmpty ? 1 << UartIir : 0));
   std::uint8_t raised = enabled != 0 && (uart.Registers[UartMcr] & McrOut2) ? uart.Bit : 0;
   if (raised == (Ports.Raised & uart.Bit)) return;
+  std::uint8_t before = Ports.Raised;
   Ports.Raised ^= uart.Bit;
-  SetUartInterruptLines(Ports.Raised);
+  if (raised) RaiseUartInterruptLines(before, Ports.Raised);
 }
 
 // A read that changes the UART: RBR gives its byte and takes the next, IIR showing THR empty
