@@ -76,30 +76,34 @@ void DeliverInterrupts() {
 constexpr std::uint16_t FirstUartPort = *std::min_element(ComBasePorts.begin(), ComBasePorts.end());
 static_assert(PicCommandPort < FirstUartPort && PicMaskPort < FirstUartPort);
 
-// Port accesses that end at a poll point: the PIC's, and any with the interrupt flag set. Out of
-// line, so that PortIn and PortOut need no stack frame on their way to a UART.
+std::uint8_t ReadPic(std::uint16_t port) {
+  if (port == PicMaskPort) return Machine.Mask;
+  if (port == PicCommandPort) return Machine.Requests;  // OCW3's default read
+  return 0xFF;                                          // nothing on the bus answers
+}
+
+void WritePic(std::uint16_t port, std::uint8_t value) {
+  if (port == PicMaskPort) {
+    Machine.Mask = value;
+  } else if (port == PicCommandPort && value == PicEndOfInterrupt) {
+    // Ends the in-service interrupt of the highest priority.
+    Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
+  }
+}
+
+// Port accesses with the interrupt flag set, which end at a poll point. Out of line, so that
+// PortIn and PortOut need no stack frame on their way to a UART.
 [[gnu::noinline]] std::uint8_t PollingPortIn(std::uint16_t port) {
-  std::uint8_t value;
-  if (port == PicMaskPort)
-    value = Machine.Mask;
-  else if (port == PicCommandPort)
-    value = Machine.Requests;  // OCW3's default read
-  else
-    value = UartRead(port);
+  std::uint8_t value = port < FirstUartPort ? ReadPic(port) : UartRead(port);
   DeliverInterrupts();
   return value;
 }
 
 [[gnu::noinline]] void PollingPortOut(std::uint16_t port, std::uint8_t value) {
-  if (port == PicMaskPort) {
-    Machine.Mask = value;
-  } else if (port == PicCommandPort) {
-    // Ends the in-service interrupt of the highest priority.
-    if (value == PicEndOfInterrupt)
-      Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
-  } else {
+  if (port < FirstUartPort)
+    WritePic(port, value);
+  else
     UartWrite(port, value);
-  }
   DeliverInterrupts();
 }
 
@@ -119,14 +123,16 @@ void ResetMachine(LineOpener opener) {
 }
 
 // With the interrupt flag clear, as the driver has it at every access for a byte it sends,
-// nothing can be delivered after the access, so a UART's register is reached straight away.
+// nothing can be delivered after the access, so the port is reached straight away.
 std::uint8_t PortIn(std::uint16_t port) {
-  if (Machine.InterruptFlag || port < FirstUartPort) return PollingPortIn(port);
+  if (Machine.InterruptFlag) return PollingPortIn(port);
+  if (port < FirstUartPort) return ReadPic(port);
   return UartRead(port);
 }
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
-  if (Machine.InterruptFlag || port < FirstUartPort) return PollingPortOut(port, value);
+  if (Machine.InterruptFlag) return PollingPortOut(port, value);
+  if (port < FirstUartPort) return WritePic(port, value);
   UartWrite(port, value);
 }
 

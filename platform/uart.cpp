@@ -298,8 +298,8 @@ void Refresh(Uart& uart) {
 // A read that changes the UART: RBR gives its byte and takes the next, IIR showing THR empty
 // takes that cause back, MSR forgets the changes it shows. Out of line, so that the reads that
 // change nothing need no stack frame.
-[[gnu::noinline]] std::uint8_t ReadWithEffect(Uart& uart, int offset) {
-  std::uint8_t value = uart.Registers[static_cast<std::size_t>(offset)];
+[[gnu::noinline]] std::uint8_t ReadWithEffect(Uart& uart, unsigned offset) {
+  std::uint8_t value = uart.Registers[offset];
   if (offset == UartData) {
     uart.Arisen &= static_cast<std::uint8_t>(~IerReceivedData);
     ShowLineStatus(uart);
@@ -315,10 +315,10 @@ void Refresh(Uart& uart) {
   return value;
 }
 
-std::uint8_t ReadRegister(Uart& uart, int offset) {
+std::uint8_t ReadRegister(Uart& uart, unsigned offset) {
   assert(ShowsItsState(uart) && "a change of the UART was not refreshed");
-  if (uart.ReadEffects & (1 << offset)) return ReadWithEffect(uart, offset);
-  return uart.Registers[static_cast<std::size_t>(offset)];
+  if ((uart.ReadEffects >> offset) & 1) return ReadWithEffect(uart, offset);
+  return uart.Registers[offset];
 }
 
 // A byte written to THR over a full wire: the wire is offered to the device first, and a byte
@@ -364,7 +364,7 @@ bool Latched(const Uart& uart) {
 [[gnu::noinline]] std::uint8_t ReadSlowly(std::uint16_t port) {
   int number = UartAt(port);
   if (number < 0) return 0xFF;  // nothing on the bus answers
-  int offset = port & (UartPortSpan - 1);
+  unsigned offset = port % UartPortSpan;
   Attach(number);
   Uart& uart = UartNumber(number);
   if (!Answers(uart)) return 0xFF;
@@ -422,7 +422,7 @@ Uart* RunningAt(std::uint16_t port) {
 std::uint8_t UartRead(std::uint16_t port) {
   Uart* uart = RunningAt(port);
   if (uart == nullptr) return ReadSlowly(port);
-  return ReadRegister(*uart, port & (UartPortSpan - 1));
+  return ReadRegister(*uart, port % UartPortSpan);
 }
 
 void UartWrite(std::uint16_t port, std::uint8_t value) {
