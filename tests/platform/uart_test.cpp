@@ -137,13 +137,23 @@ TEST_F(UartTest, ADeviceThatFailsLosesItsCarrierAndTakesNothingMore) {
   EXPECT_EQ(SimLineOutput(), "");
 }
 
+// With the interrupt flag clear the bus takes a quicker way to the ports; it must lead to the
+// same places.
 TEST_F(UartTest, PortsBesideTheUartsAndThePicDoNotAnswer) {
-  for (std::uint16_t port : {0x00, 0x22, 0x80, 0x2E0, 0x2F0, 0x300, 0x3E0, 0x3F0, 0x400, 0xFFFF}) {
-    PortOut(port, 0x0F);
-    EXPECT_EQ(PortIn(port), 0xFF) << port;
+  for (bool flagClear : {false, true}) {
+    if (flagClear) DisableInterrupts();
+    for (std::uint16_t port :
+         {0x00, 0x22, 0x80, 0x2E0, 0x2F0, 0x300, 0x3E0, 0x3F0, 0x400, 0xFFFF}) {
+      PortOut(port, 0x0F);
+      EXPECT_EQ(PortIn(port), 0xFF) << port << (flagClear ? " with the flag clear" : "");
+    }
+    EXPECT_EQ(PortIn(Ier), 0x00) << "COM1 took a write meant for nobody";
+    EXPECT_EQ(PortIn(0x21), 0xB8) << "the PIC took a write meant for nobody";
+    PortOut(0x21, 0xA8);
+    EXPECT_EQ(PortIn(0x21), 0xA8);
+    PortOut(0x21, 0xB8);
+    EnableInterrupts();
   }
-  EXPECT_EQ(PortIn(Ier), 0x00) << "COM1 took a write meant for nobody";
-  EXPECT_EQ(PortIn(0x21), 0xB8) << "the PIC took a write meant for nobody";
 }
 
 TEST_F(UartTest, IirFollowsTheTransmitterThroughIerChangesAndThrWrites) {
