@@ -1,9 +1,12 @@
 // The PC's bus as the serial driver meets it: port input and output dispatched to the 8250s
 // and the 8259, the 8259 itself (edge-triggered requests, mask register, in-service register,
-// end of interrupt), the processor's interrupt flag and the interrupt vectors.
+// end of interrupt), the processor's interrupt flag and the interrupt vectors. The UARTs tell
+// the 8259 when their outputs rise, so a port access costs the same however many there are.
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 
 #include "platform/pc_bus.h"
 #include "platform/pc_io.h"
@@ -16,6 +19,19 @@ constexpr std::uint8_t PowerOnMask = 0xB8;
 // many deliveries at one poll point are enough for any cause that can arise meanwhile.
 constexpr int MostDeliveriesPerPoll = 8;
 
+// The IRQ lines as the UARTs' outputs drive them, for each set of raised outputs (bit n for
+// UART n): the UARTs that share an IRQ drive it together.
+constexpr std::array<std::uint8_t, 1 << UartCount> IrqLinesOf = [] {
+  std::array<std::uint8_t, 1 << UartCount> lines{};
+  for (unsigned raised = 0; raised < lines.size(); ++raised) {
+    for (int uart = 0; uart < UartCount; ++uart) {
+      if (raised & (1u << uart))
+        lines[raised] |= static_cast<std::uint8_t>(1 << ComIrqs[static_cast<std::size_t>(uart)]);
+    }
+  }
+  return lines;
+}();
+
 void EndInterruptOnly() {
   // The BIOS's handler of an IRQ nobody took over: it tells the PIC the interrupt is done.
   PortOut(PicCommandPort, PicEndOfInterrupt);
@@ -27,7 +43,6 @@ struct MachineState {
   std::uint8_t Mask = PowerOnMask;  // the PIC's interrupt mask register
   std::uint8_t Requests = 0;        // the PIC's interrupt request register (latched edges)
   std::uint8_t InService = 0;       // the PIC's in-service register
-  std::uint8_t Levels = 0;          // the IRQ lines as last seen, for the edges
   std::array<InterruptHandler, 256> Vectors{};  // the interrupt vector table
   std::uint64_t Delivered = 0;                  // interrupts delivered since the reset
   std::uint64_t DeliveredAtHalt = 0;            // Delivered as the last halt ended
@@ -35,16 +50,18 @@ struct MachineState {
 
 MachineState Machine;
 
+// A handler runs with the interrupt flag clear, and EnableInterrupts leaves it so, so the flag
+// alone keeps deliveries from nesting.
 void DeliverInterrupts() {
-  for (int delivered = 0; delivered < MostDeliveriesPerPoll; ++delivered) {
-    if (!Machine.InterruptFlag || Machine.InHandler) return;
-    std::uint8_t ready = Machine.Requests & ~Machine.Mask;
+  for (int delivered = 0; delivered < MostDeliveriesPerPoll && Machine.InterruptFlag; ++delivered) {
+    std::uint8_t ready = Machine.Requests & static_cast<std::uint8_t>(~Machine.Mask);
+    if (ready == 0) return;
     // A request waits while it, or one of higher priority (a lower IRQ), is in service.
-    int irq = 0;
-    while (irq < PicIrqCount && !(ready & (1 << irq))) ++irq;
-    if (irq == PicIrqCount || (Machine.InService & ((2 << irq) - 1))) return;
-    Machine.Requests &= static_cast<std::uint8_t>(~(1 << irq));
-    Machine.InService |= static_cast<std::uint8_t>(1 << irq);
+    int irq = std::countr_zero(ready);
+    std::uint8_t bit = static_cast<std::uint8_t>(1 << irq);
+    if (Machine.InService & ((bit << 1) - 1)) return;
+    Machine.Requests &= static_cast<std::uint8_t>(~bit);
+    Machine.InService |= bit;
     InterruptHandler handler = Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)];
     ++Machine.Delivered;
     Machine.InterruptFlag = false;
@@ -55,16 +72,46 @@ void DeliverInterrupts() {
   }
 }
 
+// The PIC's ports lie below the lowest UART's.
+constexpr std::uint16_t FirstUartPort = *std::min_element(ComBasePorts.begin(), ComBasePorts.end());
+static_assert(PicCommandPort < FirstUartPort && PicMaskPort < FirstUartPort);
+
+std::uint8_t ReadPic(std::uint16_t port) {
+  if (port == PicMaskPort) return Machine.Mask;
+  if (port == PicCommandPort) return Machine.Requests;  // OCW3's default read
+  return 0xFF;                                          // nothing on the bus answers
+}
+
+void WritePic(std::uint16_t port, std::uint8_t value) {
+  if (port == PicMaskPort) {
+    Machine.Mask = value;
+  } else if (port == PicCommandPort && value == PicEndOfInterrupt) {
+    // Ends the in-service interrupt of the highest priority.
+    Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
+  }
+}
+
+// Port accesses with the interrupt flag set, which end at a poll point. Out of line, so that
+// PortIn and PortOut need no stack frame on their way to a UART.
+[[gnu::noinline]] std::uint8_t PollingPortIn(std::uint16_t port) {
+  std::uint8_t value = port < FirstUartPort ? ReadPic(port) : UartRead(port);
+  DeliverInterrupts();
+  return value;
+}
+
+[[gnu::noinline]] void PollingPortOut(std::uint16_t port, std::uint8_t value) {
+  if (port < FirstUartPort)
+    WritePic(port, value);
+  else
+    UartWrite(port, value);
+  DeliverInterrupts();
+}
+
 }  // namespace
 
-void RecomputeInterruptLines() {
-  std::uint8_t levels = 0;
-  for (int uart = 0; uart < UartCount; ++uart) {
-    if (UartInterruptLine(uart)) levels |= static_cast<std::uint8_t>(1 << UartIrq(uart));
-  }
+void RaiseUartInterruptLines(std::uint8_t before, std::uint8_t after) {
   // The PC's 8259 is edge-triggered: a request is latched when a line rises.
-  Machine.Requests |= levels & ~Machine.Levels;
-  Machine.Levels = levels;
+  Machine.Requests |= IrqLinesOf[after] & static_cast<std::uint8_t>(~IrqLinesOf[before]);
 }
 
 void ResetMachine(LineOpener opener) {
@@ -75,31 +122,18 @@ void ResetMachine(LineOpener opener) {
     Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)] = EndInterruptOnly;
 }
 
+// With the interrupt flag clear, as the driver has it at every access for a byte it sends,
+// nothing can be delivered after the access, so the port is reached straight away.
 std::uint8_t PortIn(std::uint16_t port) {
-  std::uint8_t value = 0xFF;  // nothing on the bus answers
-  if (int uart = UartAt(port); uart >= 0) {
-    value = UartRead(uart, port & (UartPortSpan - 1));
-    RecomputeInterruptLines();
-  } else if (port == PicMaskPort) {
-    value = Machine.Mask;
-  } else if (port == PicCommandPort) {
-    value = Machine.Requests;  // OCW3's default read
-  }
-  DeliverInterrupts();
-  return value;
+  if (Machine.InterruptFlag) return PollingPortIn(port);
+  if (port < FirstUartPort) return ReadPic(port);
+  return UartRead(port);
 }
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
-  if (int uart = UartAt(port); uart >= 0) {
-    UartWrite(uart, port & (UartPortSpan - 1), value);
-    RecomputeInterruptLines();
-  } else if (port == PicMaskPort) {
-    Machine.Mask = value;
-  } else if (port == PicCommandPort && value == PicEndOfInterrupt) {
-    // Ends the in-service interrupt of the highest priority.
-    Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
-  }
-  DeliverInterrupts();
+  if (Machine.InterruptFlag) return PollingPortOut(port, value);
+  if (port < FirstUartPort) return WritePic(port, value);
+  UartWrite(port, value);
 }
 
 void DisableInterrupts() {
@@ -126,7 +160,6 @@ int AddSerialWaits(pollfd* entries, int max, int* timeoutMs) {
 
 void ServiceSerialLines() {
   ServiceUarts();
-  RecomputeInterruptLines();
   DeliverInterrupts();
   // What the handlers sent meanwhile goes out now, not at the next wait.
   FlushUarts();
@@ -151,5 +184,4 @@ bool SerialLineHungUp() {
 
 void CloseSerialLines() {
   CloseUartLines();
-  RecomputeInterruptLines();
 }

@@ -41,18 +41,17 @@ void CloseSerialLines();
 ** Between the machine and its UARTs (platform/uart.cpp).
 */
 inline constexpr int UartCount = ComPortCount;
-// The UART at a port address (base + 0..7): its number 0..3, or -1.
-int UartAt(std::uint16_t port);
-std::uint8_t UartRead(int uart, int offset);
-void UartWrite(int uart, int offset, std::uint8_t value);
-// The UART's interrupt output as it reaches the PIC (a cause pending and OUT2 on), and its IRQ.
-bool UartInterruptLine(int uart);
-int UartIrq(int uart);
+// A port access that is not the PIC's: what the UARTs answer there (0xFF where none sits), and
+// the write they take.
+std::uint8_t UartRead(std::uint16_t port);
+void UartWrite(std::uint16_t port, std::uint8_t value);
 void ResetUarts(LineOpener opener);
 int AddUartWaits(pollfd* entries, int max, int* timeoutMs);
 void ServiceUarts();
 void FlushUarts();
 bool UartLineGone();
 void CloseUartLines();
-// Called by the UARTs after any change of their interrupt output.
-void RecomputeInterruptLines();
+// Called by the UARTs when an interrupt output (a cause pending and OUT2 on) rises, with every
+// output before and after: bit n for UART n. The IRQ lines follow from them; a fall latches
+// nothing, so the PIC need not hear of it. At a reset every output is low.
+void RaiseUartInterruptLines(std::uint8_t before, std::uint8_t after);

@@ -7,8 +7,14 @@
 // one write. Only when the wire is full does THR stay full, and the transmitter holds back the
 // driver, as a slow line does. Received bytes are taken from the device only while RBR is free,
 // so a byte the program does not take waits in the device, not in the UART.
+//
+// Each UART keeps what its registers read, its IIR and its interrupt output among them, and works
+// them out again only after an access or a service that changes them: a read that changes
+// nothing is a load from its register file, a port access costs the same however many UARTs
+// there are, and the PIC hears of an output only when it rises.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "platform/machine.h"
@@ -30,38 +36,83 @@ enum class Presence {
   Closed,     // the program ended: the registers stay, the device is gone
 };
 
+// What each register reads with DLAB clear, at its offset: RBR, IER, IIR, LCR, MCR, LSR, MSR and
+// the missing scratch register. IER, LCR and MCR are kept only here.
+using RegisterFile = std::array<std::uint8_t, UartPortSpan>;
+constexpr RegisterFile PowerOnRegisters = {
+    0,
+    0,
+    IirNonePending,
+    LcrEightBits,     // 8 bits, no parity, 1 stop bit, as the BIOS sets it
+    McrDtr | McrRts,  // as the BBS holds the call
+    LsrTransmitEmpty | LsrIdle,
+    0,
+    0xFF,  // the 8250 has no scratch register
+};
+
+// The registers come first and together, as every port access reads them.
 struct Uart {
   Presence State = Presence::Untouched;
-  Line Device;                   // the device behind the UART
-  bool DeviceGone = false;       // the device's far side is gone for good
-  std::uint8_t Received = 0;     // RBR
-  bool DataReady = false;        // RBR holds a byte not yet read
-  std::uint8_t Holding = 0;      // THR, while the wire cannot take it
-  bool HoldingFull = false;      // THR holds a byte
-  bool TransmitPending = false;  // the THRE interrupt is pending (cleared by IIR read or THR)
-  std::uint8_t Ier = 0;
-  std::uint8_t Lcr = LcrEightBits;         // 8 bits, no parity, 1 stop bit, as the BIOS sets it
-  std::uint8_t Mcr = McrDtr | McrRts;      // as the BBS holds the call
-  std::uint8_t Lines = 0;                  // MSR bits 4-7
-  std::uint8_t Changes = 0;                // MSR bits 0-3
+  RegisterFile Registers = PowerOnRegisters;
+  // Bit n: reading register n changes the UART, so that read takes the slower way. RBR always;
+  // IIR while it shows THR empty; MSR while it shows a change.
+  std::uint8_t ReadEffects = 1 << UartData;
+  // The interrupt causes that have arisen, enabled or not, in the IER's bits: RBR holds a byte
+  // not yet read, THR became empty and no IIR read or THR write took that back, the modem lines
+  // changed since the MSR was read.
+  std::uint8_t Arisen = 0;
+  bool HoldingFull = false;  // THR holds a byte
+  std::uint8_t Holding = 0;  // THR, while the wire cannot take it
+  std::uint8_t Lines = 0;    // MSR bits 4-7
+  std::uint8_t Changes = 0;  // MSR bits 0-3
+  int Number = 0;            // 0 for COM1
+  std::uint8_t Bit = 0;      // 1 << Number
+  std::size_t WireCount = 0;
   std::uint16_t Divisor = 12;              // 9600 bit/s
   bool FormatChanged = false;              // the divisor or format was written and not yet applied
   std::uint8_t AppliedLcr = LcrEightBits;  // the format the device was last given
-  std::array<std::uint8_t, IncomingSize> Incoming{};  // taken from the device, not yet in RBR
   std::size_t IncomingAt = 0;
   std::size_t IncomingEnd = 0;
+  Line Device;                                        // the device behind the UART
+  bool DeviceGone = false;                            // the device's far side is gone for good
+  std::array<std::uint8_t, IncomingSize> Incoming{};  // taken from the device, not yet in RBR
   std::array<std::uint8_t, WireSize> Wire{};  // sent by the UART, not yet taken by the device
-  std::size_t WireCount = 0;
 };
+
+// The port blocks of eight from the lowest UART's to the highest's.
+constexpr std::uint16_t FirstBlock =
+    *std::min_element(ComBasePorts.begin(), ComBasePorts.end()) / UartPortSpan;
+constexpr std::size_t BlockCount =
+    *std::max_element(ComBasePorts.begin(), ComBasePorts.end()) / UartPortSpan - FirstBlock + 1;
+std::size_t BlockOf(std::uint16_t port) {
+  return static_cast<std::size_t>(port / UartPortSpan) - FirstBlock;  // wraps below the first
+}
+
+// The UART at each port block, or -1.
+constexpr std::array<std::int8_t, BlockCount> UartOfBlock = [] {
+  std::array<std::int8_t, BlockCount> uarts{};
+  uarts.fill(-1);
+  for (int uart = 0; uart < UartCount; ++uart)
+    uarts[ComBasePorts[static_cast<std::size_t>(uart)] / UartPortSpan - FirstBlock] =
+        static_cast<std::int8_t>(uart);
+  return uarts;
+}();
 
 struct UartsState {
   LineOpener Opener = nullptr;  // opens the device behind a UART
   std::array<Uart, UartCount> Uarts;
+  // At each port block, the UART there while it runs (attached, DLAB clear), as the driver has
+  // it once the port is set up: its registers are then reached the quick way. Otherwise none.
+  std::array<Uart*, BlockCount> Running{};
+  std::uint8_t Raised = 0;  // bit n: UART n's interrupt output is high
 };
 
 UartsState Ports;
 
 void SampleLines(Uart& uart);
+void ShowLineStatus(Uart& uart);
+void ShowModemStatus(Uart& uart);
+void Refresh(Uart& uart);
 
 bool Answers(const Uart& uart) {
   return uart.State == Presence::Present || uart.State == Presence::Closed;
@@ -70,8 +121,25 @@ bool Connected(const Uart& uart) {
   return uart.State == Presence::Present && !uart.DeviceGone;
 }
 
+Uart& UartNumber(int number) {
+  return Ports.Uarts[static_cast<std::size_t>(number)];
+}
+
+// The UART at a port, or -1.
+int UartAt(std::uint16_t port) {
+  std::size_t block = BlockOf(port);
+  return block < BlockCount ? UartOfBlock[block] : -1;
+}
+
+// After the UART's presence or its DLAB changed.
+void UpdateRunning(Uart& uart) {
+  bool running = uart.State == Presence::Present && !(uart.Registers[UartLcr] & LcrDivisorLatch);
+  Ports.Running[BlockOf(ComBasePorts[static_cast<std::size_t>(uart.Number)])] =
+      running ? &uart : nullptr;
+}
+
 void Attach(int number) {
-  Uart& uart = Ports.Uarts[static_cast<std::size_t>(number)];
+  Uart& uart = UartNumber(number);
   if (uart.State != Presence::Untouched) return;
   uart.State = Presence::Absent;
   if (Ports.Opener == nullptr || !Ports.Opener(number + 1, uart.Device)) return;
@@ -79,20 +147,26 @@ void Attach(int number) {
   // The lines as the device has them now are where the MSR starts, without a change.
   SampleLines(uart);
   uart.Changes = 0;
+  uart.Arisen &= static_cast<std::uint8_t>(~IerModemStatus);
+  ShowModemStatus(uart);
+  Refresh(uart);
+  UpdateRunning(uart);
 }
 
 void ApplyFormat(Uart& uart) {
   if (!Connected(uart)) return;
-  uart.Device.Ops->SetFormat(uart.Device.State, uart.Divisor, uart.Lcr & LcrFormatBits);
-  uart.AppliedLcr = uart.Lcr & LcrFormatBits;
+  std::uint8_t format = uart.Registers[UartLcr] & LcrFormatBits;
+  uart.Device.Ops->SetFormat(uart.Device.State, uart.Divisor, format);
+  uart.AppliedLcr = format;
   uart.FormatChanged = false;
 }
 
 // The next byte the device gave comes into RBR.
 void FillReceiver(Uart& uart) {
-  if (uart.DataReady || uart.IncomingAt == uart.IncomingEnd) return;
-  uart.Received = uart.Incoming[uart.IncomingAt++];
-  uart.DataReady = true;
+  if ((uart.Arisen & IerReceivedData) || uart.IncomingAt == uart.IncomingEnd) return;
+  uart.Registers[UartData] = uart.Incoming[uart.IncomingAt++];
+  uart.Arisen |= IerReceivedData;
+  ShowLineStatus(uart);
 }
 
 // Offers the wire to the device; what it took leaves the wire, and THR moves on when it can.
@@ -112,20 +186,16 @@ void Flush(Uart& uart) {
   if (uart.HoldingFull && uart.WireCount < WireSize) {
     uart.Wire[uart.WireCount++] = uart.Holding;
     uart.HoldingFull = false;
-    uart.TransmitPending = true;
+    uart.Arisen |= IerTransmitEmpty;
   }
+  ShowLineStatus(uart);
 }
 
-void Transmit(Uart& uart, std::uint8_t byte) {
-  if (uart.WireCount == WireSize) Flush(uart);
-  if (uart.WireCount < WireSize) {
-    uart.Wire[uart.WireCount++] = byte;
-    uart.TransmitPending = true;  // THR is empty again at once
-  } else {
-    uart.Holding = byte;  // a byte written over a full THR is lost, as on the chip
-    uart.HoldingFull = true;
-    uart.TransmitPending = false;
-  }
+void PutOnWire(Uart& uart, std::uint8_t byte) {
+  uart.Wire[uart.WireCount++] = byte;
+  uart.Arisen |= IerTransmitEmpty;  // THR is empty again at once, the wire busy
+  uart.Registers[UartLsr] =
+      static_cast<std::uint8_t>((uart.Registers[UartLsr] & LsrDataReady) | LsrTransmitEmpty);
 }
 
 void SampleLines(Uart& uart) {
@@ -137,11 +207,14 @@ void SampleLines(Uart& uart) {
   if (changed & MsrCts) uart.Changes |= MsrCtsChanged;
   if (changed & MsrDsr) uart.Changes |= MsrDsrChanged;
   if (changed & MsrDcd) uart.Changes |= MsrDcdChanged;
+  if (uart.Changes != 0) uart.Arisen |= IerModemStatus;
   uart.Lines = lines;
+  ShowModemStatus(uart);
 }
 
 void Receive(Uart& uart) {
-  if (!Connected(uart) || uart.DataReady || uart.IncomingAt != uart.IncomingEnd) return;
+  if (!Connected(uart) || (uart.Arisen & IerReceivedData) || uart.IncomingAt != uart.IncomingEnd)
+    return;
   ssize_t count = uart.Device.Ops->Receive(uart.Device.State, uart.Incoming.data(), IncomingSize);
   if (count == LineGone) {
     uart.DeviceGone = true;
@@ -152,117 +225,212 @@ void Receive(Uart& uart) {
   }
 }
 
-std::uint8_t InterruptIdentification(const Uart& uart) {
-  if ((uart.Ier & IerReceivedData) && uart.DataReady) return IirReceivedData;
-  if ((uart.Ier & IerTransmitEmpty) && uart.TransmitPending) return IirTransmitEmpty;
-  if ((uart.Ier & IerModemStatus) && uart.Changes) return IirModemStatus;
-  // Line status: parity, framing and overrun errors are not emulated, so that cause never arises.
-  return IirNonePending;
-}
-
-Uart& UartNumber(int number) {
-  return Ports.Uarts[static_cast<std::size_t>(number)];
-}
-
-}  // namespace
-
-int UartAt(std::uint16_t port) {
-  for (int uart = 0; uart < UartCount; ++uart) {
-    if (port >= ComBasePorts[static_cast<std::size_t>(uart)] &&
-        port <= ComBasePorts[static_cast<std::size_t>(uart)] + UartPortSpan - 1)
-      return uart;
+// The IIR for each set of enabled causes that have arisen: the one of the highest priority.
+// Line status (parity, framing and overrun errors) is not emulated, so that cause never arises.
+constexpr std::array<std::uint8_t, 16> IirOfCauses = [] {
+  std::array<std::uint8_t, 16> iir{};
+  for (std::size_t causes = 0; causes < iir.size(); ++causes) {
+    if (causes & IerLineStatus)
+      iir[causes] = IirLineStatus;
+    else if (causes & IerReceivedData)
+      iir[causes] = IirReceivedData;
+    else if (causes & IerTransmitEmpty)
+      iir[causes] = IirTransmitEmpty;
+    else if (causes & IerModemStatus)
+      iir[causes] = IirModemStatus;
+    else
+      iir[causes] = IirNonePending;
   }
-  return -1;
+  return iir;
+}();
+
+// The registers that show the UART's state, as they must read after its last change: IIR, LSR
+// and MSR, and which reads change something.
+struct Shown {
+  std::uint8_t Iir, Lsr, Msr, ReadEffects;
+};
+Shown ShownState(const Uart& uart) {
+  Shown shown;
+  shown.Iir = IirOfCauses[uart.Arisen & uart.Registers[UartIer]];
+  shown.Lsr = static_cast<std::uint8_t>((uart.Arisen & IerReceivedData ? LsrDataReady : 0) |
+                                        (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
+                                        (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
+  shown.Msr = uart.Lines | uart.Changes;
+  shown.ReadEffects = static_cast<std::uint8_t>((1 << UartData) |
+                                                (shown.Iir == IirTransmitEmpty ? 1 << UartIir : 0) |
+                                                (uart.Changes != 0 ? 1 << UartMsr : 0));
+  return shown;
 }
 
-int UartIrq(int uart) {
-  return ComIrqs[static_cast<std::size_t>(uart)];
+// Whether the registers show the UART as it is; the debug build checks it at every read.
+[[maybe_unused]] bool ShowsItsState(const Uart& uart) {
+  Shown shown = ShownState(uart);
+  return uart.Registers[UartIir] == shown.Iir && uart.Registers[UartLsr] == shown.Lsr &&
+         uart.Registers[UartMsr] == shown.Msr && uart.ReadEffects == shown.ReadEffects;
 }
 
-bool UartInterruptLine(int number) {
-  const Uart& uart = UartNumber(number);
-  return Answers(uart) && (uart.Mcr & McrOut2) && InterruptIdentification(uart) != IirNonePending;
+void ShowLineStatus(Uart& uart) {
+  uart.Registers[UartLsr] = ShownState(uart).Lsr;
 }
 
-std::uint8_t UartRead(int number, int offset) {
+void ShowModemStatus(Uart& uart) {
+  uart.Registers[UartMsr] = uart.Lines | uart.Changes;
+  uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartMsr)) |
+                                               (uart.Changes != 0 ? 1 << UartMsr : 0));
+}
+
+// After anything that may have changed a UART's causes, its IER or OUT2: the IIR worked out
+// again, and the PIC told when the interrupt output (an enabled cause and OUT2 on) rose.
+void Refresh(Uart& uart) {
+  assert(Answers(uart));
+  std::uint8_t enabled = uart.Arisen & uart.Registers[UartIer];
+  std::uint8_t cause = IirOfCauses[enabled];
+  uart.Registers[UartIir] = cause;
+  uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartIir)) |
+                                               (cause == IirTransmitEmpty ? 1 << UartIir : 0));
+  std::uint8_t raised = enabled != 0 && (uart.Registers[UartMcr] & McrOut2) ? uart.Bit : 0;
+  if (raised == (Ports.Raised & uart.Bit)) return;
+  std::uint8_t before = Ports.Raised;
+  Ports.Raised ^= uart.Bit;
+  if (raised) RaiseUartInterruptLines(before, Ports.Raised);
+}
+
+// A read that changes the UART: RBR gives its byte and takes the next, IIR showing THR empty
+// takes that cause back, MSR forgets the changes it shows. Out of line, so that the reads that
+// change nothing need no stack frame.
+[[gnu::noinline]] std::uint8_t ReadWithEffect(Uart& uart, unsigned offset) {
+  std::uint8_t value = uart.Registers[offset];
+  if (offset == UartData) {
+    uart.Arisen &= static_cast<std::uint8_t>(~IerReceivedData);
+    ShowLineStatus(uart);
+    FillReceiver(uart);
+  } else if (offset == UartIir) {
+    uart.Arisen &= static_cast<std::uint8_t>(~IerTransmitEmpty);
+  } else {
+    uart.Changes = 0;
+    uart.Arisen &= static_cast<std::uint8_t>(~IerModemStatus);
+    ShowModemStatus(uart);
+  }
+  Refresh(uart);
+  return value;
+}
+
+std::uint8_t ReadRegister(Uart& uart, unsigned offset) {
+  assert(ShowsItsState(uart) && "a change of the UART was not refreshed");
+  if ((uart.ReadEffects >> offset) & 1) return ReadWithEffect(uart, offset);
+  return uart.Registers[offset];
+}
+
+// A byte written to THR over a full wire: the wire is offered to the device first, and a byte
+// written over a full THR is lost, as on the chip.
+[[gnu::noinline]] void TransmitOnFullWire(Uart& uart, std::uint8_t value) {
+  Flush(uart);
+  if (uart.WireCount < WireSize) {
+    PutOnWire(uart, value);
+  } else {
+    uart.Holding = value;
+    uart.HoldingFull = true;
+    uart.Arisen &= static_cast<std::uint8_t>(~IerTransmitEmpty);
+    ShowLineStatus(uart);
+  }
+  Refresh(uart);
+}
+
+// THR and IER with DLAB clear, the two registers the driver writes for every byte it sends.
+void WriteTransmitter(Uart& uart, std::uint8_t value) {
+  if (uart.WireCount == WireSize) return TransmitOnFullWire(uart, value);
+  PutOnWire(uart, value);
+  Refresh(uart);
+}
+void WriteInterruptEnable(Uart& uart, std::uint8_t value) {
+  // Enabling the transmitter interrupt while THR is empty raises it at once.
+  if ((value & IerTransmitEmpty) && !(uart.Registers[UartIer] & IerTransmitEmpty) &&
+      !uart.HoldingFull)
+    uart.Arisen |= IerTransmitEmpty;
+  std::uint8_t before = uart.Arisen & uart.Registers[UartIer];
+  uart.Registers[UartIer] =
+      value & (IerReceivedData | IerTransmitEmpty | IerLineStatus | IerModemStatus);
+  // Disabling a cause that has not arisen, as the driver does once its ring is empty, changes
+  // neither the IIR nor the output.
+  if ((uart.Arisen & uart.Registers[UartIer]) != before) Refresh(uart);
+}
+
+bool Latched(const Uart& uart) {
+  return uart.Registers[UartLcr] & LcrDivisorLatch;
+}
+
+// The first touch attaches the device. A UART without one, or with one that is closed, the
+// divisor latch, and the registers written only to set the port up are reached this slower way.
+[[gnu::noinline]] std::uint8_t ReadSlowly(std::uint16_t port) {
+  int number = UartAt(port);
+  if (number < 0) return 0xFF;  // nothing on the bus answers
+  unsigned offset = port % UartPortSpan;
   Attach(number);
   Uart& uart = UartNumber(number);
   if (!Answers(uart)) return 0xFF;
-  bool latch = uart.Lcr & LcrDivisorLatch;
-  switch (offset) {
-    case UartData: {
-      if (latch) return static_cast<std::uint8_t>(uart.Divisor & 0xFF);
-      std::uint8_t byte = uart.Received;
-      uart.DataReady = false;
-      FillReceiver(uart);
-      return byte;
-    }
-    case UartIer:
-      return latch ? static_cast<std::uint8_t>(uart.Divisor >> 8) : uart.Ier;
-    case UartIir: {
-      std::uint8_t cause = InterruptIdentification(uart);
-      if (cause == IirTransmitEmpty) uart.TransmitPending = false;
-      return cause;
-    }
-    case UartLcr:
-      return uart.Lcr;
-    case UartMcr:
-      return uart.Mcr;
-    case UartLsr:
-      return static_cast<std::uint8_t>((uart.DataReady ? LsrDataReady : 0) |
-                                       (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
-                                       (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
-    case UartMsr: {
-      std::uint8_t value = uart.Lines | uart.Changes;
-      uart.Changes = 0;
-      return value;
-    }
-    default:
-      return 0xFF;  // the 8250 has no scratch register
-  }
+  if (Latched(uart) && offset == UartData) return static_cast<std::uint8_t>(uart.Divisor & 0xFF);
+  if (Latched(uart) && offset == UartIer) return static_cast<std::uint8_t>(uart.Divisor >> 8);
+  return ReadRegister(uart, offset);
 }
 
-void UartWrite(int number, int offset, std::uint8_t value) {
+[[gnu::noinline]] void WriteSlowly(std::uint16_t port, std::uint8_t value) {
+  int number = UartAt(port);
+  if (number < 0) return;
+  int offset = port & (UartPortSpan - 1);
   Attach(number);
   Uart& uart = UartNumber(number);
   if (!Answers(uart)) return;
-  bool latch = uart.Lcr & LcrDivisorLatch;
   switch (offset) {
     case UartData:
-      if (latch) {
-        uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0xFF00) | value);
-        uart.FormatChanged = true;
-      } else {
-        Transmit(uart, value);
-      }
+      if (!Latched(uart)) return WriteTransmitter(uart, value);
+      uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0xFF00) | value);
+      uart.FormatChanged = true;
       break;
     case UartIer:
-      if (latch) {
-        uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0x00FF) | (value << 8));
-        uart.FormatChanged = true;
-      } else {
-        // Enabling the transmitter interrupt while THR is empty raises it at once.
-        if ((value & IerTransmitEmpty) && !(uart.Ier & IerTransmitEmpty) && !uart.HoldingFull)
-          uart.TransmitPending = true;
-        uart.Ier = value & (IerReceivedData | IerTransmitEmpty | IerLineStatus | IerModemStatus);
-      }
+      if (!Latched(uart)) return WriteInterruptEnable(uart, value);
+      uart.Divisor = static_cast<std::uint16_t>((uart.Divisor & 0x00FF) | (value << 8));
+      uart.FormatChanged = true;
       break;
     case UartLcr:
-      uart.Lcr = value;
+      uart.Registers[UartLcr] = value;
+      UpdateRunning(uart);
       if (!(value & LcrDivisorLatch) &&
           (uart.FormatChanged || (value & LcrFormatBits) != uart.AppliedLcr))
         ApplyFormat(uart);
       break;
     case UartMcr: {
-      std::uint8_t before = uart.Mcr;
-      uart.Mcr = value & McrBits;
-      if (((before ^ uart.Mcr) & (McrDtr | McrRts)) && Connected(uart))
-        uart.Device.Ops->SetModemControl(uart.Device.State, uart.Mcr & McrDtr, uart.Mcr & McrRts);
+      std::uint8_t before = uart.Registers[UartMcr];
+      std::uint8_t mcr = value & McrBits;
+      uart.Registers[UartMcr] = mcr;
+      if (((before ^ mcr) & (McrDtr | McrRts)) && Connected(uart))
+        uart.Device.Ops->SetModemControl(uart.Device.State, mcr & McrDtr, mcr & McrRts);
+      Refresh(uart);
       break;
     }
     default:
       break;  // IIR (a 16550's FCR), LSR, MSR and base + 7 take nothing
   }
+}
+
+Uart* RunningAt(std::uint16_t port) {
+  std::size_t block = BlockOf(port);
+  return block < BlockCount ? Ports.Running[block] : nullptr;
+}
+
+}  // namespace
+
+std::uint8_t UartRead(std::uint16_t port) {
+  Uart* uart = RunningAt(port);
+  if (uart == nullptr) return ReadSlowly(port);
+  return ReadRegister(*uart, port % UartPortSpan);
+}
+
+void UartWrite(std::uint16_t port, std::uint8_t value) {
+  Uart* uart = RunningAt(port);
+  int offset = port & (UartPortSpan - 1);
+  if (uart != nullptr && offset == UartData) return WriteTransmitter(*uart, value);
+  if (uart != nullptr && offset == UartIer) return WriteInterruptEnable(*uart, value);
+  WriteSlowly(port, value);
 }
 
 void ResetUarts(LineOpener opener) {
@@ -271,13 +439,17 @@ void ResetUarts(LineOpener opener) {
   }
   Ports = UartsState();
   Ports.Opener = opener;
+  for (int number = 0; number < UartCount; ++number) {
+    UartNumber(number).Number = number;
+    UartNumber(number).Bit = static_cast<std::uint8_t>(1 << number);
+  }
 }
 
 int AddUartWaits(pollfd* entries, int max, int* timeoutMs) {
   int filled = 0;
   for (Uart& uart : Ports.Uarts) {
     if (!Connected(uart)) continue;
-    bool wantInput = !uart.DataReady && uart.IncomingAt == uart.IncomingEnd;
+    bool wantInput = !(uart.Arisen & IerReceivedData) && uart.IncomingAt == uart.IncomingEnd;
     filled += uart.Device.Ops->AddWaits(uart.Device.State, entries + filled, max - filled,
                                         wantInput, uart.WireCount > 0, timeoutMs);
   }
@@ -290,12 +462,15 @@ void ServiceUarts() {
     Flush(uart);
     Receive(uart);
     SampleLines(uart);
+    Refresh(uart);
   }
 }
 
 void FlushUarts() {
   for (Uart& uart : Ports.Uarts) {
-    if (uart.State == Presence::Present) Flush(uart);
+    if (uart.State != Presence::Present) continue;
+    Flush(uart);
+    Refresh(uart);
   }
 }
 
@@ -317,7 +492,9 @@ void CloseUartLines() {
     uart.Device.Ops->Close(uart.Device.State);
     uart.Device = Line();
     uart.State = Presence::Closed;
+    UpdateRunning(uart);
     uart.DeviceGone = true;
     SampleLines(uart);
+    Refresh(uart);
   }
 }
