@@ -3,8 +3,10 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +18,7 @@ struct Rescue {
   bool HasModemLines = false;
   int ModemLines = 0;          // TIOCM_ bits as found
   bool MadeExclusive = false;  // TIOCEXCL set by the door
+  char LockPath[128] = {};     // the device's lock file, removed so that none is left stale
 };
 
 // Four COM ports, each with at most two descriptors.
@@ -24,7 +27,7 @@ std::array<Rescue, 8> Rescues;
 }  // namespace
 
 int KeepForRescue(int descriptor, const termios* settings, const int* modemLines,
-                  bool madeExclusive) {
+                  bool madeExclusive, const char* lockPath) {
   for (std::size_t slot = 0; slot < Rescues.size(); ++slot) {
     Rescue& rescue = Rescues[slot];
     if (rescue.Used) continue;
@@ -34,6 +37,9 @@ int KeepForRescue(int descriptor, const termios* settings, const int* modemLines
     rescue.HasModemLines = modemLines != nullptr;
     rescue.ModemLines = modemLines != nullptr ? *modemLines : 0;
     rescue.MadeExclusive = madeExclusive;
+    rescue.LockPath[0] = '\0';
+    if (lockPath != nullptr && std::strlen(lockPath) < sizeof rescue.LockPath)
+      std::strcpy(rescue.LockPath, lockPath);
     rescue.Used = 1;
     return static_cast<int>(slot);
   }
@@ -52,5 +58,6 @@ void RescueDevices() {
     if (rescue.HasSettings) tcsetattr(rescue.Descriptor, TCSANOW, &rescue.Settings);
     if (rescue.HasModemLines) ioctl(rescue.Descriptor, TIOCMSET, &rescue.ModemLines);
     if (rescue.MadeExclusive) ioctl(rescue.Descriptor, TIOCNXCL);
+    if (rescue.LockPath[0] != '\0') unlink(rescue.LockPath);
   }
 }

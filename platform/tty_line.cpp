@@ -328,8 +328,9 @@ bool OpenTtyLineAt(const std::string& path, Line& line, TtyClaim claim,
     return false;
   }
   tty->HasModemLines = ioctl(descriptor, TIOCMGET, &tty->FoundLines) == 0;
-  tty->RescueSlot = KeepForRescue(
-      descriptor, &tty->Found, tty->HasModemLines ? &tty->FoundLines : nullptr, tty->MadeExclusive);
+  tty->RescueSlot =
+      KeepForRescue(descriptor, &tty->Found, tty->HasModemLines ? &tty->FoundLines : nullptr,
+                    tty->MadeExclusive, tty->LockDescriptor >= 0 ? tty->LockPath.c_str() : nullptr);
   // Raw: every byte as it comes, nothing echoed, translated or taken as a signal; the speed,
   // the character format and the modem settings stay until the UART sets them.
   termios raw = tty->Found;

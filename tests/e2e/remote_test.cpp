@@ -282,15 +282,23 @@ TEST_P(RemoteCallerCrash, PutsTheLineBack) {
   StartDoor();
   setenv("ASAN_OPTIONS", options.c_str(), 1);
   ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
-  // The door has the line at the caller's 2400 bit/s, raw.
+  // The door has the line at the caller's 2400 bit/s, raw, and holds its lock file.
   termios during = line_->Settings();
   ASSERT_NE(cfgetospeed(&during), cfgetospeed(&line_->SettingsBefore()));
+  const std::string lockFile = LockFileOf(line_->DevicePath());
+  if (!lockFile.empty()) {
+    EXPECT_TRUE(std::filesystem::exists(lockFile)) << lockFile;
+  }
   console_->SendSignal(GetParam());
   std::optional<ProgramEnd> end = console_->WaitForEnd();
   ASSERT_TRUE(end) << "the door did not end";
   EXPECT_FALSE(end->Exited) << "exit code " << end->Code << "\n" << console_->ErrorOutput();
   EXPECT_EQ(end->Signal, GetParam());
   ExpectLineRestored();
+  // No stale lock file is left for the next door to take over.
+  if (!lockFile.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(lockFile)) << lockFile;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RemoteCallerCrash, testing::Values(SIGSEGV, SIGABRT),

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
@@ -178,22 +179,6 @@ TEST(TtyLineOpen, WhatIsNoTtyDoesNotOpen) {
   EXPECT_FALSE(OpenTtyLineAt((directory.Path() / "COM3").string(), line));
   EXPECT_FALSE(OpenTtyLineAt((directory.Path() / "missing").string(), line));
   EXPECT_EQ(line.Ops, nullptr);
-}
-
-// The lock file serial programs look for, for the pty at a path: LCK..pts_N in the first lock
-// folder there is; empty when there is none.
-std::string LockFileOf(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  std::string name = real != nullptr ? real : path;
-  free(real);
-  name.erase(0, 5);
-  std::replace(name.begin(), name.end(), '/', '_');
-  for (const char* directory : {"/run/lock", "/var/lock"}) {
-    struct stat info {};
-    if (stat(directory, &info) == 0 && S_ISDIR(info.st_mode))
-      return std::string(directory) + "/LCK.." + name;
-  }
-  return {};
 }
 
 std::string LockText(pid_t process) {
