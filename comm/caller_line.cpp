@@ -43,8 +43,9 @@ bool OpenDevice(int port, Line& line) {
   int handle = Door32Handle();
   if (handle < 0) return OpenTtyLine(port, line);
   if (DropFileConnection.CommType == CommTypeTelnet) return OpenSocketLine(handle, line);
-  // A serial handle is a tty the host opened: the door opens it anew, to set it up as its own.
-  return OpenTtyLineAt("/proc/self/fd/" + std::to_string(handle), line);
+  // A serial handle is a tty the host opened: the door opens it anew, to set it up as its own,
+  // and leaves the claim on the port to the host.
+  return OpenTtyLineAt("/proc/self/fd/" + std::to_string(handle), line, TtyClaim::Handed);
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ constexpr std::array<PortTables, ComPortCount> ComPorts = {{
 
 constexpr std::uint16_t RxSize = 128;
 constexpr std::uint16_t TxSize = 16;
+// The pause between looks at a full transmit ring while a key waits.
+constexpr unsigned KeyWaitPauseMs = 20;
 
 struct ComState {
   bool PortOpen = false;
@@ -90,6 +92,11 @@ struct ComState {
   // Sending stalled for good (CTS held off): ComPutChar drops bytes instead of waiting, until
   // the handler sends again.
   bool TxStalled = false;
+  // Bytes the handler has sent, and the second from which a full ring has not sent a ring's
+  // worth of them (-1: none), with the count at that second.
+  std::uint32_t TxSent = 0;
+  int StallFrom = -1;
+  std::uint32_t SentAtStallFrom = 0;
   ExitHandler SavedExitHandler = nullptr;  // the handler to chain to after ours
 };
 
@@ -125,6 +132,7 @@ void ComInterrupt() {
           PortOut(Com.DataPort, Com.TxRing[Com.TxTail]);
           Com.TxTail = Advance(Com.TxTail, TxSize);
           --Com.TxCount;
+          ++Com.TxSent;
           Com.TxStalled = false;
         }
         break;
@@ -197,6 +205,7 @@ void ComOpen(std::uint16_t port, std::uint16_t& result) {
   SetInterruptVector(Com.IntVector, ComInterrupt);
   Com.PortOpen = true;
   Com.TxStalled = false;
+  Com.StallFrom = -1;
   PortOut(Com.LcrPort, LcrEightBits);
   DisableInterrupts();
   Com.SavedMcr = PortIn(Com.McrPort);
@@ -248,19 +257,31 @@ void ComSetLine(std::uint8_t kind, std::uint8_t stopBits) {
 void ComPutChar(char character) {
   if (!Com.PortOpen) return;
   // The wait halts between looks, so that the handler (and the line) can move meanwhile. It
-  // ends without the byte when the carrier is gone or sending has stalled for good.
+  // ends without the byte when the carrier is gone or sending has stalled for good, or has
+  // stalled long enough while the sysop has a key for the door.
   // The clock is read only once the ring is full: a board is thousands of bytes, and most of
-  // them find room at once.
-  int waitedFrom = -1;
+  // them find room at once. The stall is counted from the moment a full ring has not sent a
+  // ring's worth since, so that a caller who reads a byte now and then holds the door no
+  // longer than one who reads none.
   while (ComTxFull()) {
     if (Com.TxStalled || !ComCarrier()) return;
-    if (waitedFrom < 0) waitedFrom = SecondOfDay();
-    int waited = (SecondOfDay() - waitedFrom + 86400) % 86400;
-    if (waited >= ComStallSeconds) {
+    int now = SecondOfDay();
+    if (Com.StallFrom < 0 || Com.TxSent - Com.SentAtStallFrom >= TxSize) {
+      Com.StallFrom = now;
+      Com.SentAtStallFrom = Com.TxSent;
+    }
+    int waited = (now - Com.StallFrom + 86400) % 86400;
+    bool sysopKey = KeyWaiting();
+    if (waited >= ComStallSeconds || (sysopKey && waited >= ComKeyPatienceSeconds)) {
       Com.TxStalled = true;
       return;
     }
-    Halt();
+    // A halt does not sleep while a key waits (the program may be about to read it): the wait
+    // then goes on in short pauses.
+    if (sysopKey)
+      Delay(KeyWaitPauseMs);
+    else
+      Halt();
   }
   DisableInterrupts();
   Com.TxRing[Com.TxHead] = static_cast<std::uint8_t>(character);
@@ -309,6 +330,7 @@ void ComResetTx() {
   Com.TxCount = 0;
   Com.TxHead = 1;
   Com.TxTail = 1;
+  Com.StallFrom = -1;
   EnableInterrupts();
 }
 

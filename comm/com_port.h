@@ -26,8 +26,12 @@ void ComResetTx();
 // Saves the exit handler it finds and installs its own, which closes the port.
 void ComInstallExitHandler();
 
-// How long ComPutChar waits for a full transmit ring to move while the carrier is there. A
-// modem that holds CTS off longer is taken to have stalled: until sending resumes, what the
-// door sends is dropped, and the time limit, the inactivity limit or the carrier's loss end
-// the visit as they would anyway.
+// How long ComPutChar waits for a full transmit ring to send a ring's worth while the carrier
+// is there. A modem that holds CTS off longer, or a caller who reads less, is taken to have
+// stalled: until sending resumes, what the door sends is dropped, and the time limit, the
+// inactivity limit or the carrier's loss end the visit as they would anyway.
 inline constexpr int ComStallSeconds = 60;
+// A key at the sysop's console ends that wait sooner, as a stall, once the ring has not sent a
+// ring's worth for this long: the sysop's keys (Alt-C among them) go on being read while a caller who does
+// not read holds the line up.
+inline constexpr int ComKeyPatienceSeconds = 2;

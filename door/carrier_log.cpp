@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "comm/com_port.h"
+#include "door/caller_name.h"
 #include "door/clock_texts.h"
 #include "door/door_values.h"
 #include "platform/cp437.h"
@@ -19,6 +21,20 @@
 namespace {
 
 constexpr const char* LogName = "tolvex.log";
+
+// The entry with each of its CR LF lines made harmless; a line ending of another kind inside a
+// line is no line ending of the log.
+std::string HarmlessLines(std::string_view entry) {
+  std::string text;
+  for (std::size_t start = 0; start < entry.size();) {
+    std::size_t end = entry.find("\r\n", start);
+    if (end == std::string_view::npos) end = entry.size();
+    text += HarmlessText(entry.substr(start, end - start));
+    if (end < entry.size()) text += "\r\n";
+    start = end + 2;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -30,7 +46,11 @@ constexpr const char* LogName = "tolvex.log";
 //
 // A FIFO, a device or a folder in the log's place is refused with a file error: opening it
 // could wait for ever for a reader, which is no way to end a visit whose caller has gone.
-void AppendToLog(const std::string& text) {
+//
+// Every line goes in harmless: a sysop reads the log with cat or tail -f, and a name or a path
+// that came from outside must not steer the sysop's terminal.
+void AppendToLog(const std::string& entry) {
+  const std::string text = HarmlessLines(entry);
   int descriptor = OpenSharedFile(LogName, O_WRONLY | O_APPEND);
   if (descriptor < 0 && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, LogName);
   if (descriptor < 0) return;  // a log that cannot be written is not reported
@@ -69,7 +89,7 @@ std::string CarrierLossEntry() {
       "  Tolvex On-Line Game error checking   ",
       "          carrier dropped!!           ",
       "       On " + DateText + "  At " + ClockText,
-      "           by " + CallerInfo.FirstName + " " + CallerInfo.LastName,
+      "           by " + ShownCallerName(),
       std::string("  ") + std::string("────═══════════════════════════────"_cp437),
   };
   std::string entry;

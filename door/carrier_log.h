@@ -6,7 +6,8 @@
 #include <string>
 
 // Appends an entry (its lines each ended with CR LF) to tolvex.log in one piece: another
-// node's entry comes before or after it, never inside it. A log that cannot be written is not
+// node's entry comes before or after it, never inside it. Each line is written harmless
+// (platform/cp437.h). A log that cannot be written is not
 // reported; a FIFO, a device or a folder in its place is a file error.
 void AppendToLog(const std::string& entry);
 

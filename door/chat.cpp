@@ -34,6 +34,15 @@ constexpr int CoveredRows = LastRow - CoveredFirstRow + 1;
 // The last character typed by either side; empty at the start of each chat.
 std::string ChatChar;
 
+// What either side types shows only when it is a character, Enter or Backspace. A control
+// character would do on the caller's terminal what it does not on the console (a Tab or a form
+// feed moves the cursor away from the window, a bell rings, an ESC runs into the next colour
+// sequence and shows it as text), so the two screens would part.
+bool ShownInChat(char key) {
+  auto byte = static_cast<unsigned char>(key);
+  return (byte >= 32 && byte != 127) || key == CarriageReturn || key == Backspace;
+}
+
 // What the window covers, as the screen showed it when the chat was opened, and the cursor and
 // colour to go back to: a chat gives back the screen it was opened on, whichever it was.
 struct CoveredScreen {
@@ -140,16 +149,16 @@ void ChatWithSysop() {
     bool typed = false;
     if (TakeLineKey(key)) {
       typed = true;
-      // Control characters of the caller's other than Enter and Backspace move nothing.
-      if (static_cast<unsigned char>(key) >= 32 || key == CarriageReturn || key == Backspace)
-        ShowChatChar(key, 0, "0;30;47m");
+      if (ShownInChat(key)) ShowChatChar(key, 0, "0;30;47m");
     }
     if (KeyWaiting()) {
       typed = true;
       char local = static_cast<char>(ReadKey());
+      // An extended key (Alt-X among them) is a command, not a character.
       if (local == static_cast<char>(ExtendedKeyPrefix))
         ScanCode = std::string(1, static_cast<char>(ReadKey()));
-      ShowChatChar(local, 14, "0;1;33;47m");
+      else if (ShownInChat(local))
+        ShowChatChar(local, 14, "0;1;33;47m");
     }
     WrapChatLine();
     // A caller who hangs up while nobody types ends the chat too, through the log.

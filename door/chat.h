@@ -1,6 +1,7 @@
 // The sysop's chat window: Alt-C at the local keyboard opens it over the right-hand side of the
-// board, both sides type into it (the caller in black, the sysop in yellow, on both screens),
-// and Alt-X closes it, giving back what the window covered. Also the pick panel's text and the
+// board, both sides type into it (the caller in black, the sysop in yellow, on both screens;
+// characters, Enter and Backspace from either side, nothing else), and Alt-X closes it, giving
+// back what the window covered. Also the pick panel's text and the
 // bottom command bar, which a game draws.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include "comm/comm_values.h"
 #include "comm/node_refusal.h"
 #include "door/terminal_output.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -21,8 +22,8 @@ void ReportBadDropFile(const std::string& cause) {
   PlayTone(1800, 75);
   PlayTone(1400, 75);
   constexpr std::uint8_t White = MakeAttribute(15, 0);
-  int row =
-      ConsolePutLine(1, White, "Error #2 - " + NodeConfig.DropFilePath + " invalid or missing. ");
+  int row = ConsolePutLine(
+      1, White, "Error #2 - " + HarmlessText(NodeConfig.DropFilePath) + " invalid or missing. ");
   ConsolePutLine(row, White, "Please check path given in tolvset");
   RefuseNode("the drop file " + NodeConfig.DropFilePath + " " + cause);
 }

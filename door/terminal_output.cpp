@@ -38,15 +38,6 @@ void FormatThousands(std::string& text) {
   }
 }
 
-std::string HarmlessText(std::string_view cp437Text) {
-  std::string shown(cp437Text);
-  for (char& character : shown) {
-    auto byte = static_cast<unsigned char>(character);
-    if (byte < 32 || byte == 127) character = '?';
-  }
-  return shown;
-}
-
 void PlayTone(unsigned hertz, unsigned milliseconds) {
   SoundOn(hertz);
   Delay(milliseconds);

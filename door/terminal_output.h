@@ -15,9 +15,6 @@ void SendText(std::string_view text);
 void SetColorAt(int foreground, int background, int row, int column);
 // Inserts "," between groups of three digits of a decimal whole number, in place.
 void FormatThousands(std::string& text);
-// A text from a file, as it may be shown to callers: a control character (an escape sequence
-// could move the cursor, recolour the screen or remap a PC terminal's keys) becomes "?".
-std::string HarmlessText(std::string_view cp437Text);
 void PlayTone(unsigned hertz, unsigned milliseconds);
 // EscPrefix and LocalMode as before InitOutput and the start-up.
 void ResetTerminalOutput();

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "comm/com_port.h"
+#include "door/caller_name.h"
 #include "door/carrier_log.h"
 #include "door/terminal_output.h"
 #include "game/game_state.h"
@@ -93,7 +94,7 @@ std::string BaudText() {
   if (LocalMode) return "Local";
   if (CallerInfo.SpeedText == "1920") return "19200";
   if (CallerInfo.SpeedText == "1440") return "14400";
-  return CallerInfo.SpeedText;
+  return HarmlessText(CallerInfo.SpeedText);
 }
 
 }  // namespace
@@ -163,8 +164,7 @@ namespace {
 void ShowOneRowStatusBar() {
   ConsolePutAt(1, OneRowBarRow, BarWhite, std::string(79, ' '));
   ConsolePutAt(1, ScreenRows, MakeAttribute(7, 0), std::string(80, ' '));
-  std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
-  ConsolePutAt(2, OneRowBarRow, BarYellow, HarmlessText(name.substr(0, OneRowNameWidth)));
+  ConsolePutAt(2, OneRowBarRow, BarYellow, ShownCallerName().substr(0, OneRowNameWidth));
   std::string minutes = MinutesLeftText + "  ";
   std::string baud = BaudText();
   DrawBarRow(OneRowBarRow, {{23, BarBlack, "│ "_cp437},
@@ -209,7 +209,7 @@ void ShowStatusBar() {
                   {0, BarYellow, "] "},
                   {0, BarWhite, "Chat"}});
 
-  std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
+  std::string name = ShownCallerName();
   // A name too long to centre under the caption starts at the left edge.
   int nameColumn = 11 - static_cast<int>(name.size() / 2);
   if (nameColumn < 1) nameColumn = 1;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "door/caller_name.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
 #include "door/time_limit.h"
@@ -25,7 +26,7 @@ void ShowScore() {
 }  // namespace
 
 void ShowUserInfo() {
-  std::string name = CallerInfo.FirstName + " " + CallerInfo.LastName;
+  std::string name = ShownCallerName();
   // A name too long to centre starts at the left edge, and what does not fit on the row is
   // cut: wrapped, it would run over the board below.
   int column = std::max(1, 68 - static_cast<int>(name.size() / 2));

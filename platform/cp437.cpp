@@ -88,6 +88,22 @@ std::string Cp437TextToUtf8(std::string_view cp437Text) {
   return text;
 }
 
+std::string HarmlessText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    auto byte = static_cast<std::uint8_t>(text[at]);
+    if (byte == 0xC2 && at + 1 < text.size() &&
+        (static_cast<std::uint8_t>(text[at + 1]) & 0xE0) == 0x80) {
+      shown += '?';
+      ++at;
+    } else {
+      shown += byte < 0x20 || byte == 0x7F ? '?' : text[at];
+    }
+  }
+  return shown;
+}
+
 int UnicodeToCp437(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);
   auto found = std::lower_bound(

@@ -275,6 +275,13 @@ inline constexpr std::array<char32_t, 256> Cp437ToUnicode = {
 std::string_view Cp437CharacterAsUtf8(std::uint8_t character);
 // A code page 437 text as UTF-8.
 std::string Cp437TextToUtf8(std::string_view cp437Text);
+// Outside text (a caller's name, a champion's, anything read from a drop file, a configuration
+// or the player file) as it may be shown on any screen or written to a log: every control
+// character becomes "?", so that nothing in it can steer a terminal (clear it, move its cursor,
+// retitle its window, remap a PC terminal's keys). Those are C0, DEL, and a C1 control in its
+// UTF-8 form (C2 80 to C2 9F, one "?"), which a UTF-8 terminal acts on when it shows the log
+// or a name that came as UTF-8. The other bytes stay as they are.
+std::string HarmlessText(std::string_view text);
 // The code page 437 byte of a code point, or -1 when the PC has no such character. ASCII,
 // control codes included, maps to itself.
 int UnicodeToCp437(char32_t codePoint);

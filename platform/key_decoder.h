@@ -20,6 +20,8 @@ class KeyDecoder {
   void Timeout();
   // A sequence is begun and waits for its next byte (or for Timeout).
   bool AwaitingMore() const { return state_ != State::Ground; }
+  // Only an ESC has come: a person typing ESC and a letter for an Alt key may be that slow.
+  bool AwaitingAfterEscape() const { return state_ == State::Escape; }
 
   bool KeyWaiting() const { return !keys_.empty(); }
   std::size_t KeysWaiting() const { return keys_.size(); }

@@ -1,5 +1,8 @@
 // The line layers: one table over a lower line, with the telnet filter or the UTF-8 forms as
-// the transform, and a queue of transformed bytes that the lower line has not taken.
+// the transform, and a queue of transformed bytes that the lower line has not taken. The queue
+// is bounded whatever the far side sends: the UART's bytes are taken only when it is empty, and
+// the lower line is not read while answers to the far side's negotiations wait in it, so that a
+// peer who floods negotiations and never reads is held back by the line itself.
 #include "platform/line_layers.h"
 
 #include <poll.h>
@@ -15,16 +18,20 @@ namespace {
 // The final flush of a closing layer waits at most this long for the line below.
 constexpr int CloseFlushMs = 500;
 constexpr int CloseFlushStepMs = 10;
+// The lower line is read again only once fewer answers than this wait; one read adds at most
+// the telnet filter's own bound of answers.
+constexpr std::size_t MaxWaitingReplies = 1536;
 
 enum class LayerKind { Telnet, Utf8 };
 
 struct LayerLine {
   LayerKind Kind;
-  Line Lower;            // the line the layer stands on
-  std::string Waiting;   // transformed bytes the lower line has not taken yet
-  bool Gone = false;     // the lower line reported its far side gone
-  TelnetFilter Telnet;   // with LayerKind::Telnet
-  Utf8LineDecoder Utf8;  // with LayerKind::Utf8
+  Line Lower;               // the line the layer stands on
+  std::string Waiting;      // transformed bytes the lower line has not taken yet
+  std::size_t Replies = 0;  // of those, the answers to negotiations, at the end of Waiting
+  bool Gone = false;        // the lower line reported its far side gone
+  TelnetFilter Telnet;      // with LayerKind::Telnet
+  Utf8LineDecoder Utf8;     // with LayerKind::Utf8
 };
 
 LayerLine& Of(void* state) {
@@ -39,7 +46,9 @@ std::string Encode(LayerLine& layer, std::string_view bytes) {
 std::string Decode(LayerLine& layer, std::string_view bytes) {
   if (layer.Kind == LayerKind::Utf8) return layer.Utf8.Decode(bytes);
   std::string data = layer.Telnet.Receive(bytes);
-  layer.Waiting += layer.Telnet.TakeReplies();
+  std::string replies = layer.Telnet.TakeReplies();
+  layer.Waiting += replies;
+  layer.Replies += replies.size();
   return data;
 }
 
@@ -51,7 +60,10 @@ bool Flush(LayerLine& layer) {
         layer.Waiting.size());
     if (taken == LineGone) layer.Gone = true;
     if (taken <= 0) break;
-    layer.Waiting.erase(0, static_cast<std::size_t>(taken));
+    std::size_t sent = static_cast<std::size_t>(taken);
+    std::size_t data = layer.Waiting.size() - layer.Replies;
+    if (sent > data) layer.Replies -= sent - data;
+    layer.Waiting.erase(0, sent);
   }
   return !layer.Gone;
 }
@@ -59,6 +71,7 @@ bool Flush(LayerLine& layer) {
 ssize_t LayerReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   LayerLine& layer = Of(state);
   if (!Flush(layer)) return LineGone;
+  if (layer.Replies >= MaxWaitingReplies) return 0;
   // The lower line's bytes go into the buffer and their decoded form over them: the decoding is
   // made apart first, and is never longer.
   ssize_t count = layer.Lower.Ops->Receive(layer.Lower.State, buffer, size);
@@ -106,7 +119,9 @@ LineStatus LayerReadStatus(void* state) {
 int LayerAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool wantOutput,
                   int* timeoutMs) {
   LayerLine& layer = Of(state);
-  return layer.Lower.Ops->AddWaits(layer.Lower.State, entries, max, wantInput,
+  // Input that would not be read is not waited for, or the wait would never sleep.
+  return layer.Lower.Ops->AddWaits(layer.Lower.State, entries, max,
+                                   wantInput && layer.Replies < MaxWaitingReplies,
                                    wantOutput || !layer.Waiting.empty(), timeoutMs);
 }
 
@@ -127,7 +142,7 @@ constexpr LineOps LayerOps = {LayerReceive,    LayerTransmit, LayerSetFormat, La
                               LayerReadStatus, LayerAddWaits, LayerClose};
 
 LayerLine& Wrap(Line& line, LayerKind kind) {
-  auto* layer = new LayerLine{kind, line, {}, false, {}, {}};
+  auto* layer = new LayerLine{kind, line, {}, 0, false, {}, {}};
   line.Ops = &LayerOps;
   line.State = layer;
   return *layer;

@@ -3,8 +3,10 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -14,7 +16,9 @@ struct Rescue {
   bool HasSettings = false;
   termios Settings{};  // the terminal settings as found
   bool HasModemLines = false;
-  int ModemLines = 0;  // TIOCM_ bits as found
+  int ModemLines = 0;          // TIOCM_ bits as found
+  bool MadeExclusive = false;  // TIOCEXCL set by the door
+  char LockPath[128] = {};     // the device's lock file, removed so that none is left stale
 };
 
 // Four COM ports, each with at most two descriptors.
@@ -22,7 +26,8 @@ std::array<Rescue, 8> Rescues;
 
 }  // namespace
 
-int KeepForRescue(int descriptor, const termios* settings, const int* modemLines) {
+int KeepForRescue(int descriptor, const termios* settings, const int* modemLines,
+                  bool madeExclusive, const char* lockPath) {
   for (std::size_t slot = 0; slot < Rescues.size(); ++slot) {
     Rescue& rescue = Rescues[slot];
     if (rescue.Used) continue;
@@ -31,6 +36,10 @@ int KeepForRescue(int descriptor, const termios* settings, const int* modemLines
     if (settings != nullptr) rescue.Settings = *settings;
     rescue.HasModemLines = modemLines != nullptr;
     rescue.ModemLines = modemLines != nullptr ? *modemLines : 0;
+    rescue.MadeExclusive = madeExclusive;
+    rescue.LockPath[0] = '\0';
+    if (lockPath != nullptr && std::strlen(lockPath) < sizeof rescue.LockPath)
+      std::strcpy(rescue.LockPath, lockPath);
     rescue.Used = 1;
     return static_cast<int>(slot);
   }
@@ -48,5 +57,7 @@ void RescueDevices() {
     rescue.Used = 0;
     if (rescue.HasSettings) tcsetattr(rescue.Descriptor, TCSANOW, &rescue.Settings);
     if (rescue.HasModemLines) ioctl(rescue.Descriptor, TIOCMSET, &rescue.ModemLines);
+    if (rescue.MadeExclusive) ioctl(rescue.Descriptor, TIOCNXCL);
+    if (rescue.LockPath[0] != '\0') unlink(rescue.LockPath);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 namespace {
@@ -128,7 +129,7 @@ void EndSession() {
 
 std::string FileErrorText(int errorNumber, std::string_view path) {
   return "File error " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) +
-         "): " + std::string(path);
+         "): " + HarmlessText(path);
 }
 
 void ReportFileError(int errorNumber, std::string_view path) {

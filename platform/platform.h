@@ -127,7 +127,8 @@ struct ProgramExit {
 [[noreturn]] void EndProgram(int code);
 // Every designed end of the door: exit code 0.
 [[noreturn]] void EndSession();
-// The words of a file error report: the error number, what it means, and the file.
+// The words of a file error report: the error number, what it means, and the file (its name
+// made harmless, since a configuration may name it).
 std::string FileErrorText(int errorNumber, std::string_view path);
 // A file error the door does not handle: a report on the local console, and the error number
 // (errno) as the exit code.

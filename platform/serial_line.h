@@ -19,6 +19,9 @@
 // layer that must answer the far side (a negotiation) queues the answer the same way. While it
 // holds such bytes its AddWaits asks for the lower descriptors' POLLOUT even when the UART has
 // nothing to send, and its Receive may return 0 after consuming bytes that were all protocol.
+// Answers pile up only as far as a bound: past it the layer neither reads the lower Line nor
+// asks to be woken for its input until they have gone, so a far side that never reads is held
+// back by its own line.
 // Close closes the layer and then the Line below it.
 //
 // Every operation returns at once: the waits happen in the platform's Halt, on the descriptors

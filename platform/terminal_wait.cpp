@@ -11,7 +11,8 @@
 //   asked to be woken for (AddSerialWaits: bytes to read, room to write, a hang-up); or its
 //   timeout.
 // - Its timeout: timeoutMs, or none when -1; shortened to the end of a begun key sequence
-//   (EscapeTimeoutMs after its last byte, which tells a lone ESC from a key's sequence), and to
+//   (EscapeTimeoutMs after its last byte, which tells a key's sequence from keys typed, or
+//   LoneEscapeTimeoutMs after an ESC alone, for a sysop who types ESC c for Alt-C), and to
 //   what the lines' devices ask for. It is 0, a look without sleeping, when drawing the console
 //   first delivered an interrupt: that interrupt may be what the program waits for.
 // - What it guarantees when it returns: the serial lines were serviced after the poll (their
@@ -55,9 +56,11 @@ namespace terminal_backend_detail {
 
 namespace {
 
-// A lone ESC is told from the start of a key's sequence by this pause after it; a terminal
-// sends the bytes of one key together.
+// A begun sequence ends as it stands after this pause; a terminal sends the bytes of one key
+// together. An ESC alone waits longer: a sysop without an Alt key types ESC and then the
+// letter, at a person's speed, and the ESC on its own is a key of no use to anyone.
 constexpr int EscapeTimeoutMs = 100;
+constexpr int LoneEscapeTimeoutMs = 500;
 // How long a SIGTERM on a handed-over line waits for the line to show a hang-up that came with
 // it, and how often it looks.
 constexpr int HangUpGraceMs = 500;
@@ -81,7 +84,8 @@ void TakeKeyboardInput() {
   ssize_t count = read(InputDescriptor, buffer, sizeof buffer);
   if (count > 0) {
     Terminal.Keys.Feed(std::string_view(buffer, static_cast<std::size_t>(count)));
-    Terminal.SequenceDeadline = Terminal.Keys.AwaitingMore() ? MonotonicMs() + EscapeTimeoutMs : 0;
+    int pause = Terminal.Keys.AwaitingAfterEscape() ? LoneEscapeTimeoutMs : EscapeTimeoutMs;
+    Terminal.SequenceDeadline = Terminal.Keys.AwaitingMore() ? MonotonicMs() + pause : 0;
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     // End of file or EIO: the terminal hung up. It is not polled again, so that a dead
     // descriptor neither spins the waits nor reads as a stream of keys.

@@ -2,22 +2,28 @@
 // tty's speed and character format; DTR and RTS, DCD and CTS are the tty's modem lines where it
 // has them (TIOCMGET, TIOCMSET). A tty without them (a pty, a socket bridge) shows a carrier
 // while its far side holds it open and CTS while it takes bytes. The settings and lines the tty
-// had are put back when it is closed.
+// had are put back when it is closed. The door's claim on a port (exclusive mode and the lock
+// file) lasts as long as it has the port open.
 #include "platform/tty_line.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
 #include "platform/line_calls.h"
 #include "platform/line_rescue.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -35,6 +41,9 @@ struct TtyLine {
   bool Gone = false;           // the far side hung up or the device failed
   bool BreakOn = false;        // the line is held in break
   int RescueSlot = -1;         // where a crash finds the settings and lines to put back
+  bool MadeExclusive = false;  // the door set TIOCEXCL, to be cleared again
+  int LockDescriptor = -1;     // the lock file, held with flock while the door has the port
+  std::string LockPath;
 };
 
 // The standard speeds and their termios names; the divisor's rate goes to the nearest one.
@@ -170,35 +179,158 @@ int TtyAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool want
   return 1;
 }
 
+// The lock file goes while it is still held, so that no other program takes a file that is
+// about to disappear.
+void LetLockGo(TtyLine& tty) {
+  if (tty.LockDescriptor < 0) return;
+  unlink(tty.LockPath.c_str());
+  close(tty.LockDescriptor);
+  tty.LockDescriptor = -1;
+}
+
 void TtyClose(void* state) {
   TtyLine* tty = static_cast<TtyLine*>(state);
   if (tty->BreakOn) ioctl(tty->Descriptor, TIOCCBRK);
   tcsetattr(tty->Descriptor, TCSANOW, &tty->Found);
   if (tty->HasModemLines) ioctl(tty->Descriptor, TIOCMSET, &tty->FoundLines);
+  if (tty->MadeExclusive) ioctl(tty->Descriptor, TIOCNXCL);
   ForgetRescue(tty->RescueSlot);
   close(tty->Descriptor);
+  LetLockGo(*tty);
   delete tty;
 }
 
 constexpr LineOps TtyOps = {TtyReceive,    TtyTransmit, TtySetFormat, TtySetModemControl,
                             TtyReadStatus, TtyAddWaits, TtyClose};
 
+// The folders where serial programs look for each other's lock files, the first that exists.
+constexpr const char* LockDirectories[] = {"/run/lock", "/var/lock"};
+
+// The device a path leads to, links followed; the path itself when it leads nowhere.
+std::string DeviceOf(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string device = real;
+  free(real);
+  return device;
+}
+
+// The lock file of the device behind a path: LCK.. and the device's name under /dev, a slash
+// in it written as an underscore (LCK..ttyS0, LCK..pts_3); empty without a lock folder.
+std::string LockPathOf(const std::string& path) {
+  std::string name = DeviceOf(path);
+  name.erase(0, name.rfind("/dev/", 0) == 0 ? 5 : name.rfind('/') + 1);
+  std::replace(name.begin(), name.end(), '/', '_');
+  for (const char* directory : LockDirectories) {
+    struct stat info {};
+    if (stat(directory, &info) == 0 && S_ISDIR(info.st_mode))
+      return std::string(directory) + "/LCK.." + name;
+  }
+  return {};
+}
+
+// The process id a lock file names, as ten digits and a line end; 0 when it names none.
+pid_t LockHolder(int descriptor) {
+  char text[32] = {};
+  return pread(descriptor, text, sizeof text - 1, 0) > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
+}
+
+bool ProcessAlive(pid_t process) {
+  return process > 0 && (kill(process, 0) == 0 || errno == EPERM);
+}
+
+// Takes the device's lock file for this process; the holder's process id when another program
+// holds it. The door holds the file with flock besides, so that two doors that both find a
+// stale file cannot both take it over; programs that only write lock files are told by their
+// process, which is alive.
+std::optional<pid_t> TakeLockFile(TtyLine& tty, const std::string& lockPath) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int descriptor = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A lock folder the door may not write in holds no lock of its: TIOCEXCL alone guards.
+    if (descriptor < 0) return std::nullopt;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+      pid_t holder = LockHolder(descriptor);
+      close(descriptor);
+      return holder;
+    }
+    // The file may have been let go and removed between the open and the flock: then another
+    // program can make a new one, and this one is worth nothing.
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(descriptor, &opened) != 0 || stat(lockPath.c_str(), &named) != 0 ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+      close(descriptor);
+      continue;
+    }
+    pid_t holder = LockHolder(descriptor);
+    if (holder != getpid() && ProcessAlive(holder)) {
+      close(descriptor);
+      return holder;
+    }
+    char text[16];
+    int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
+    if (ftruncate(descriptor, 0) != 0 ||
+        pwrite(descriptor, text, static_cast<std::size_t>(length), 0) != length) {
+      close(descriptor);
+      return std::nullopt;
+    }
+    tty.LockDescriptor = descriptor;
+    tty.LockPath = lockPath;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Makes the tty the door's alone; the holder when another program has it already.
+std::optional<pid_t> ClaimTty(TtyLine& tty, const std::string& path) {
+  // Root opens a tty that another program made exclusive all the same; the flag is not asked
+  // for, since a door that was killed leaves it set for as long as anyone else holds the tty.
+  std::string lockPath = LockPathOf(path);
+  if (!lockPath.empty()) {
+    std::optional<pid_t> holder = TakeLockFile(tty, lockPath);
+    if (holder) return holder;
+  }
+  tty.MadeExclusive = ioctl(tty.Descriptor, TIOCEXCL) == 0;
+  return std::nullopt;
+}
+
+// The report of a port that another program holds. The door goes on as with a port that
+// cannot be opened, which draws on the console until the carrier is found lost, so the report
+// is written at the end, below what the console then shows.
+std::string HeldPortReport;
+ExitHandler ReportAfterHeldPort = nullptr;
+
+void ReportHeldPort() {
+  SetExitHandler(ReportAfterHeldPort);
+  int row = ConsoleCursorRow() < ScreenRows ? ConsoleCursorRow() + 1 : ScreenRows;
+  ConsolePutAt(1, row, MakeAttribute(15, 0), HeldPortReport.substr(0, ScreenColumns));
+}
+
 }  // namespace
 
-bool OpenTtyLineAt(const std::string& path, Line& line) {
+bool OpenTtyLineAt(const std::string& path, Line& line, TtyClaim claim,
+                   std::optional<pid_t>* heldBy) {
   // Not as the controlling terminal, and never waiting for a carrier to open.
   int descriptor = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // A tty that another program made exclusive refuses everyone else but root.
+  if (descriptor < 0 && errno == EBUSY && heldBy != nullptr) *heldBy = 0;
   if (descriptor < 0) return false;
   auto* tty = new TtyLine;
   tty->Descriptor = descriptor;
-  if (!isatty(descriptor) || tcgetattr(descriptor, &tty->Found) != 0) {
+  std::optional<pid_t> holder;
+  if (isatty(descriptor) && claim == TtyClaim::Exclusive) holder = ClaimTty(*tty, path);
+  if (holder && heldBy != nullptr) *heldBy = holder;
+  if (holder || !isatty(descriptor) || tcgetattr(descriptor, &tty->Found) != 0) {
+    if (tty->MadeExclusive) ioctl(descriptor, TIOCNXCL);
     close(descriptor);
+    LetLockGo(*tty);
     delete tty;
     return false;
   }
   tty->HasModemLines = ioctl(descriptor, TIOCMGET, &tty->FoundLines) == 0;
   tty->RescueSlot =
-      KeepForRescue(descriptor, &tty->Found, tty->HasModemLines ? &tty->FoundLines : nullptr);
+      KeepForRescue(descriptor, &tty->Found, tty->HasModemLines ? &tty->FoundLines : nullptr,
+                    tty->MadeExclusive, tty->LockDescriptor >= 0 ? tty->LockPath.c_str() : nullptr);
   // Raw: every byte as it comes, nothing echoed, translated or taken as a signal; the speed,
   // the character format and the modem settings stay until the UART sets them.
   termios raw = tty->Found;
@@ -216,8 +348,18 @@ bool OpenTtyLineAt(const std::string& path, Line& line) {
 }
 
 bool OpenTtyLine(int port, Line& line) {
-  std::string name = "COM" + std::to_string(port);
+  const std::string portName = "COM" + std::to_string(port);
+  std::string name = portName;
   struct stat info {};
   if (lstat(name.c_str(), &info) != 0) name = "/dev/ttyS" + std::to_string(port - 1);
-  return OpenTtyLineAt(name, line);
+  std::optional<pid_t> heldBy;
+  if (OpenTtyLineAt(name, line, TtyClaim::Exclusive, &heldBy)) return true;
+  if (heldBy) {
+    HeldPortReport = portName + " (" + DeviceOf(name) + ") is in use by ";
+    HeldPortReport +=
+        *heldBy > 0 ? "process " + std::to_string(*heldBy) : std::string("another program");
+    ReportAfterHeldPort = GetExitHandler();
+    SetExitHandler(ReportHeldPort);
+  }
+  return false;
 }

@@ -29,6 +29,7 @@
 #include "door/lock_wait.h"
 #include "door/terminal_output.h"
 #include "game/game_state.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "records/player_state.h"

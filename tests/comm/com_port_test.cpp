@@ -209,6 +209,42 @@ TEST_F(ComPortTest, CtsHeldOffForGoodStallsSendingInsteadOfWaitingForEver) {
   EXPECT_EQ(SimLineOutput(), std::string(16, 'x') + "z");
 }
 
+// A caller who does not read holds the ring full; the sysop's key ends the wait once the ring
+// has not moved for the patience time, and stays for the door to read. Without a key the wait
+// is the stall time's.
+struct SysopKeyCase {
+  std::int64_t KeyAtMs;
+  std::int64_t EndsAtMs;
+};
+class ComPortSysopKey : public ComPortTest, public ::testing::WithParamInterface<SysopKeyCase> {};
+
+TEST_P(ComPortSysopKey, EndsTheWaitOfARingThatDoesNotMove) {
+  ASSERT_EQ(Open(2), 0);
+  SetSimClearToSend(false);
+  ServiceSerialLines();
+  TypeKeysAfter(GetParam().KeyAtMs, "x");
+  ComPutString(std::string(40, 'x'));
+  EXPECT_EQ(SimElapsedMs(), GetParam().EndsAtMs);
+  EXPECT_EQ(KeyWaiting(), GetParam().KeyAtMs <= GetParam().EndsAtMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ComPortSysopKey,
+    ::testing::Values(SysopKeyCase{0, ComKeyPatienceSeconds * 1000}, SysopKeyCase{5000, 5000},
+                      SysopKeyCase{ComStallSeconds * 1000 + 1, ComStallSeconds * 1000}));
+
+// A caller who reads a byte now and then, well within the stall time each, holds the door no
+// longer than one who reads none: the stall counts from when the full ring last sent a ring's
+// worth.
+TEST_F(ComPortTest, ACallerWhoReadsAByteNowAndThenStallsSendingAsOneWhoReadsNone) {
+  ASSERT_EQ(Open(2), 0);
+  StopSimFarEndReading();
+  for (int second = 20; second <= 200; second += 20) SimFarEndReadsAfter(second * 1000, 1);
+  // The UART's wire and the ring fill first; the rest waits.
+  ComPutString(std::string(8192 + 16 + 40, 'x'));
+  EXPECT_EQ(SimElapsedMs(), ComStallSeconds * 1000);
+}
+
 TEST_F(ComPortTest, ALostCarrierEndsTheWaitOfAFullRing) {
   ASSERT_EQ(Open(2), 0);
   SetSimClearToSend(false);

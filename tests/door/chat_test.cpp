@@ -122,11 +122,35 @@ TEST_F(ChatTest, TheCallersControlCharactersAndEscapeSequencesShowNothing) {
   EXPECT_EQ(ConsoleCursorRow(), 13);
 }
 
-TEST_F(ChatTest, AnotherExtendedKeyShowsCharacterZeroAndTheChatGoesOn) {
+TEST_F(ChatTest, AnotherExtendedKeyShowsNothingAndTheChatGoesOn) {
   ChatWithTheSysopTyping(std::string("\0H", 2) + "z");
-  EXPECT_EQ(ConsoleCursorColumn(), 61);
-  EXPECT_EQ(ConsoleScreen().RowText(13, 60, 60), "z");
+  EXPECT_EQ(ConsoleCursorColumn(), 60);
+  EXPECT_EQ(ConsoleScreen().RowText(13, 59, 60), "z ");
   EXPECT_EQ(ScanCode, "H");
+}
+
+// The sysop's control keys (a lone ESC, Tab, Ctrl-L, BEL, Ctrl-N) show nothing: both screens
+// keep the same cells and the same cursor, and the caller's terminal rings no bell, so that
+// what either side types next lands in the window on both.
+TEST_F(ChatTest, TheSysopsControlKeysShowNothingAndBothScreensStayAlike) {
+  TypeKeys(AltC);
+  TypeKeysAfter(100,
+                "a\x1b\t\x0c\x07\x0e"
+                "b");
+  SimLineSendAfter(200, "c");
+  EXPECT_TRUE(RunUntilIdle(GetCallerKey));
+  const ScreenModel& console = ConsoleScreen();
+  const ScreenModel caller = SimLineScreen();
+  EXPECT_EQ(console.RowText(13, 59, 62), "abc ");
+  for (int row = 1; row <= ScreenRows - 2; ++row)
+    EXPECT_EQ(caller.RowText(row), console.RowText(row)) << "row " << row;
+  for (int column = 59; column <= 62; ++column)
+    EXPECT_EQ(caller.Cell(column, 13), console.Cell(column, 13)) << "column " << column;
+  EXPECT_EQ(caller.CursorColumn(), console.CursorColumn());
+  EXPECT_EQ(caller.CursorRow(), console.CursorRow());
+  EXPECT_EQ(caller.BellCount(), 0);
+  EXPECT_EQ(SimLineOutput().find_first_of("\t\x0c\x07\x0e"), std::string::npos);
+  EXPECT_EQ(SimLineOutput().find("\x1b\x1b"), std::string::npos);
 }
 
 // The screen a chat may be opened on, and the prompt the caller was answering there.

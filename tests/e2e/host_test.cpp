@@ -2,8 +2,10 @@
 // cooked pty as standard input, output and error; the host's SIGHUP on a pty it keeps open, and
 // the host's SIGTERM five seconds later; a pty the host closes; two pipes; a socket that simply
 // closes; a proxied raw socket; a real telnet client through the socat recipe and through a
-// small host that writes DOOR32.SYS and hands the door the socket.
+// small host that writes DOOR32.SYS and hands the door the socket; and a telnet caller who
+// floods the door with negotiations and never reads.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/proc_stats.h"
 #include "platform/files.h"
 #include "tests/support/host_session.h"
 #include "tests/support/line_pty.h"
@@ -323,6 +326,93 @@ TEST_F(HostedDoor, AProxiedRawSocketCarriesTheGameUnchanged) {
   caller_->Close();
   ExpectEndsWithZero(HostPatienceMs);
 }
+
+// Sends the unit over and over on a non-blocking descriptor, as fast as the line takes it,
+// until the bytes given are sent or the line has taken nothing for the time given; how many
+// bytes went, the last unit perhaps in part.
+std::size_t Flood(int descriptor, std::string_view unit, std::size_t total, int stallMs) {
+  std::string block;
+  while (block.size() < 4096) block += unit;
+  std::size_t sent = 0;
+  pollfd writable{descriptor, POLLOUT, 0};
+  while (sent < total && poll(&writable, 1, stallMs) > 0) {
+    ssize_t written =
+        write(descriptor, block.data() + sent % block.size(), block.size() - sent % block.size());
+    if (written < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (written > 0) sent += static_cast<std::size_t>(written);
+  }
+  return sent;
+}
+
+// What a flood may add to the door's peak memory: the README's bound for a whole node, which
+// leaves the sanitizers of a debug build room of their own.
+constexpr std::int64_t FloodGrowthBoundKiB = 4096;
+
+enum class FloodedLine { Socket, Pty };
+
+// A telnet caller who asks the door to turn an option on, again and again, and never reads the
+// answers; over a socket as a host hands it over, and a pty.
+class TelnetFlood : public HostedDoor, public testing::WithParamInterface<FloodedLine> {};
+
+TEST_P(TelnetFlood, KeepsTheDoorWithinItsMemoryAndEveryAnswerArrivesOnceTheCallerReads) {
+  const std::vector<std::string> arguments = {"1", "--stdio", "--telnet"};
+  if (GetParam() == FloodedLine::Socket) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    pid_ = LaunchDoor({Door, arguments, node_.Path(), ends[0], ends[0], -1, {}, -1});
+    close(ends[0]);
+    caller_.emplace(ends[1]);
+  } else {
+    StartOnCookedPty(arguments);
+  }
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->ReadFor(300);
+  const std::size_t answersBefore = caller_->Received().size();
+  std::optional<ProcessAccount> before = ReadProcessAccount(pid_);
+  ASSERT_TRUE(before);
+
+  fcntl(caller_->Descriptor(), F_SETFL, fcntl(caller_->Descriptor(), F_GETFL) | O_NONBLOCK);
+  // Option 5 is one the door refuses each time it is asked: every request is owed an answer.
+  const std::string request("\xff\xfd\x05", 3);
+  const std::size_t sent = Flood(caller_->Descriptor(), request, 16 << 20, 1000);
+  std::optional<ProcessAccount> after = ReadProcessAccount(pid_);
+  ASSERT_TRUE(after) << "the door ended under the flood";
+  EXPECT_LE(after->PeakResidentKiB - before->PeakResidentKiB, FloodGrowthBoundKiB)
+      << sent << " bytes sent";
+  // The door stopped taking requests long before the caller ran out of them.
+  EXPECT_LT(sent, std::size_t{16} << 20);
+
+  // Once the caller reads, the door takes the rest and answers each request once, and plays on.
+  // The last request may have gone in part: the rest of it follows while the caller reads.
+  std::string_view rest = std::string_view(request).substr(sent % request.size());
+  if (rest.size() == request.size()) rest = {};
+  for (int tries = 0; !rest.empty() && tries < 100; ++tries) {
+    caller_->ReadFor(50);
+    ssize_t written = write(caller_->Descriptor(), rest.data(), rest.size());
+    if (written > 0) rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ASSERT_TRUE(rest.empty()) << "the door took no more requests";
+  const std::size_t requests = (sent + request.size() - 1) / request.size();
+  fcntl(caller_->Descriptor(), F_SETFL, fcntl(caller_->Descriptor(), F_GETFL) & ~O_NONBLOCK);
+  const std::string refusal("\xff\xfc\x05", 3);
+  auto refusals = [&] {
+    std::string_view answers = std::string_view(caller_->Received()).substr(answersBefore);
+    std::size_t count = 0;
+    for (std::size_t at = answers.find(refusal); at != std::string_view::npos;
+         at = answers.find(refusal, at + refusal.size()))
+      ++count;
+    return count;
+  };
+  caller_->WaitUntil([&](const ScreenModel&) { return refusals() >= requests; });
+  EXPECT_EQ(refusals(), requests);
+  caller_->Send("q");
+  ASSERT_TRUE(caller_->WaitForText(HighScoreQuestion)) << caller_->Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TelnetFlood, testing::Values(FloodedLine::Socket, FloodedLine::Pty),
+                         [](const testing::TestParamInfo<FloodedLine>& line) {
+                           return line.param == FloodedLine::Socket ? "Socket" : "Pty";
+                         });
 
 // A real telnet client in a terminal of its own: the caller's end is what it shows.
 class TelnetCaller : public HostedDoor {

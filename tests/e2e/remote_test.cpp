@@ -1,6 +1,7 @@
 // A remote caller on the real door: the node's COM1 is linked to a pseudo-terminal whose far
 // end the test holds as the caller's terminal. The caller sees the board there and plays with
-// keys typed there; the door's sysop console is a terminal of its own.
+// keys typed there; the door's sysop console is a terminal of its own. A second node whose
+// COM1 is the same device finds the port taken.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -108,6 +109,62 @@ TEST_F(RemoteCaller, AHangUpEndsTheDoorWithExitCodeZero) {
   ExpectCarrierLossLogged();
 }
 
+// A drop file whose name clears the screen: the caller's board and the sysop's console, status
+// bar included, show it harmless, and so does the log that the sysop reads after the hang-up.
+TEST_F(RemoteCaller, ANameThatClearsTheScreenIsShownHarmlesslyEverywhere) {
+  directory_.WriteFile(
+      "dorinfo1.def",
+      ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0",
+                            "\x1b[2JJANE", "DOE", "SPRINGFIELD", "1", "100", "60"}));
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  // The status bar names the caller at once, the User Info box once a game starts.
+  ASSERT_TRUE(console_->WaitForText("?[2JJANE DOE")) << console_->Terminal().Dump();
+  line_->Send("s");
+  ASSERT_TRUE(line_->WaitForText("?[2JJANE DOE"));
+  EXPECT_EQ(line_->Screen().RowText(2, 17, 28), "Number Board");
+  ASSERT_TRUE(console_->WaitUntil([](const TerminalReader& terminal) {
+    return terminal.ShowsAt(4, 24, "Current Player") &&
+           terminal.Screen().RowText(5).find("?[2JJANE DOE") != std::string::npos;
+  })) << console_->Terminal().Dump();
+  EXPECT_EQ(console_->Terminal().Screen().RowText(2, 17, 28), "Number Board");
+  line_->HangUp();
+  ExpectDoorEndsWell(false);
+  std::string log = ReadWholeFile((directory_.Path() / "tolvex.log").string()).value_or("");
+  EXPECT_NE(log.find("\r\n           by ?[2JJANE DOE\r\n"), std::string::npos) << log;
+}
+
+// Two nodes configured on one port: the second door's sysop learns who holds it, and that door
+// ends as with a port that cannot be opened, drawing nothing on the first caller's screen and
+// taking none of the first caller's keys.
+TEST_F(RemoteCaller, ASecondNodeOnTheSamePortFindsItTakenAndLeavesTheFirstCallerAlone) {
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  line_->ReadFor(300);
+  const std::string firstCallerSaw = line_->Received();
+
+  ScratchDir other;
+  WriteRemoteCallerNode(other, "2400 BAUD,N,8,1");
+  std::filesystem::create_symlink(line_->DevicePath(), other.Path() / "COM1");
+  PtySession second(Door, {"1"}, other.Path());
+  std::optional<ProgramEnd> end = second.WaitForEnd();
+  ASSERT_TRUE(end) << "the second door did not end\n" << second.Terminal().Dump();
+  EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
+  EXPECT_EQ(end->Code, 0) << second.ErrorOutput();
+  const std::string report = "COM1 (" + std::filesystem::canonical(line_->DevicePath()).string() +
+                             ") is in use by process " + std::to_string(console_->Pid());
+  EXPECT_TRUE(second.Terminal().Find(report)) << second.Terminal().Dump();
+  std::string log = ReadWholeFile((other.Path() / "tolvex.log").string()).value_or("");
+  EXPECT_NE(log.find("carrier dropped"), std::string::npos) << log;
+
+  line_->ReadFor(300);
+  EXPECT_TRUE(line_->Received() == firstCallerSaw) << "the second door wrote to the line";
+  line_->Send("q");
+  ASSERT_TRUE(line_->WaitForText("Would you like to see the High Scores? [Y/N]"));
+  line_->Send("n");
+  ExpectDoorEndsWell();
+}
+
 // The line is the door's controlling terminal, as when a BBS hands a door its caller's tty: the
 // hang-up also brings SIGHUP, and the door still ends as for a lost carrier.
 TEST_F(RemoteCaller, AHangUpOfTheControllingTerminalEndsTheDoorWithExitCodeZero) {
@@ -178,6 +235,40 @@ TEST_F(RemoteCaller, TheSysopChatsWithTheCallerFromTheConsole) {
   ExpectDoorEndsWell();
 }
 
+// A sysop without an Alt key types ESC and then the letter, not as fast as a terminal sends a
+// key's sequence: ESC c still opens the chat, and ESC x closes it. An ESC alone is no key of
+// the chat's.
+TEST_F(RemoteCaller, TheSysopTypesEscThenALetterAtAPersonsPace) {
+  StartDoor();
+  ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
+  constexpr int PersonsPauseMs = 250;
+  console_->Send("\x1b");
+  usleep(PersonsPauseMs * 1000);
+  console_->Send("c");
+  ASSERT_TRUE(line_->WaitForText(" Chat Window ")) << console_->Terminal().Dump();
+  // An ESC that no letter follows, and a Tab, show nothing on either screen: the next key
+  // lands at the window's first cell on both.
+  console_->Send("\x1b");
+  usleep(3 * PersonsPauseMs * 1000);
+  console_->Send("\tk");
+  ASSERT_TRUE(line_->WaitUntil([](const ScreenModel& screen) {
+    return screen.Cell(59, 13).Character == 'k';
+  })) << line_->Received();
+  ASSERT_TRUE(console_->WaitUntil([](const TerminalReader& terminal) {
+    return terminal.Screen().Cell(59, 13).Character == 'k';
+  })) << console_->Terminal().Dump();
+  EXPECT_EQ(line_->Screen().CursorColumn(), 60);
+  console_->Send("\x1b");
+  usleep(PersonsPauseMs * 1000);
+  console_->Send("x");
+  ASSERT_TRUE(line_->WaitUntil(
+      [](const ScreenModel& screen) { return !ScreenShows(screen, " Chat Window "); }));
+  line_->Send("q");
+  ASSERT_TRUE(line_->WaitForText("Would you like to see the High Scores? [Y/N]"));
+  line_->Send("n");
+  ExpectDoorEndsWell();
+}
+
 class RemoteCallerCrash : public RemoteCaller, public testing::WithParamInterface<int> {};
 
 // A crash leaves no exit chain to close the line, and still the device gets its own speed and
@@ -191,15 +282,23 @@ TEST_P(RemoteCallerCrash, PutsTheLineBack) {
   StartDoor();
   setenv("ASAN_OPTIONS", options.c_str(), 1);
   ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
-  // The door has the line at the caller's 2400 bit/s, raw.
+  // The door has the line at the caller's 2400 bit/s, raw, and holds its lock file.
   termios during = line_->Settings();
   ASSERT_NE(cfgetospeed(&during), cfgetospeed(&line_->SettingsBefore()));
+  const std::string lockFile = LockFileOf(line_->DevicePath());
+  if (!lockFile.empty()) {
+    EXPECT_TRUE(std::filesystem::exists(lockFile)) << lockFile;
+  }
   console_->SendSignal(GetParam());
   std::optional<ProgramEnd> end = console_->WaitForEnd();
   ASSERT_TRUE(end) << "the door did not end";
   EXPECT_FALSE(end->Exited) << "exit code " << end->Code << "\n" << console_->ErrorOutput();
   EXPECT_EQ(end->Signal, GetParam());
   ExpectLineRestored();
+  // No stale lock file is left for the next door to take over.
+  if (!lockFile.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(lockFile)) << lockFile;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RemoteCallerCrash, testing::Values(SIGSEGV, SIGABRT),

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "comm/com_port.h"
 #include "comm/node_config.h"
 #include "comm/node_refusal.h"
 #include "door/caller_input.h"
@@ -318,6 +319,19 @@ TEST_F(DoorMainTest, RemoteCallerWithNoPortOpenEndsAtTheFirstOutput) {
   // The sysop saw the first piece of the board, which the caller never got.
   EXPECT_EQ(ConsoleScreen().Cell(1, 1).Character, 0xDA);  // the frame's top-left corner
   EXPECT_EQ(ConsoleScreen().RowText(22, 4, 57).find("(I)nstructions"), std::string::npos);
+}
+
+// A caller who does not read holds the line up while the board is sent: the sysop's Alt-C
+// still opens the chat, once the line has not moved for the driver's patience, not at the end
+// of its stall time.
+TEST_F(DoorMainTest, TheSysopsAltCOpensTheChatWhileACallerWhoDoesNotReadHoldsTheLine) {
+  WriteNode("1", "1", "60", "2400 BAUD,N,8,1");
+  AttachSimLine(1);
+  SetSimClearToSend(false);
+  TypeKeysAfter(5000, std::string("\0.", 2));
+  RunToPrompt({"1"});
+  EXPECT_EQ(ConsoleScreen().RowText(12, 62, 74), " Chat Window ");
+  EXPECT_LT(SimElapsedMs(), ComStallSeconds * 1000);
 }
 
 // A remote caller's terminal sends Home as ESC [ H and F4 as ESC O S: at the menu neither is

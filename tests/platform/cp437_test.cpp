@@ -1,10 +1,13 @@
 // The code page 437 table: every byte to UTF-8 and back, the characters the screens are drawn
-// with, the reverse lookup of typed characters, and the compile-time literal suffix.
+// with, the reverse lookup of typed characters, the compile-time literal suffix, and outside
+// text made harmless.
 #include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include "tests/support/hostile_names.h"
 
 namespace {
 
@@ -134,6 +137,17 @@ TEST(Cp437Test, LiteralSuffixGivesThePcBytes) {
 TEST(Cp437Test, LiteralAndRuntimeAgree) {
   constexpr std::string_view box = "┌┬┐├┼┤└┴┘╔╦╗╠╬╣╚╩╝"_cp437;
   EXPECT_EQ(Cp437TextToUtf8(box), "┌┬┐├┼┤└┴┘╔╦╗╠╬╣╚╩╝");
+}
+
+TEST(Cp437Test, OutsideTextShowsEveryControlCharacterAsAQuestionMark) {
+  for (const HostileName& name : HostileNames) {
+    SCOPED_TRACE(std::string(name.Given));
+    EXPECT_EQ(HarmlessText(name.Given), name.Shown);
+    EXPECT_EQ(HarmlessText(name.Shown), name.Shown);
+  }
+  // A lone C2 at the end, and one before a byte that is no C1 control, are letters.
+  EXPECT_EQ(HarmlessText("\xc2"), "\xc2");
+  EXPECT_EQ(HarmlessText("\xc2\xc2\x80"), "\xc2?");
 }
 
 }  // namespace

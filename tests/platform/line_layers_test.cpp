@@ -20,6 +20,7 @@ struct ScriptedDevice {
   std::size_t Room = 1 << 20;  // bytes it takes before it is full
   bool Gone = false;
   bool Closed = false;
+  bool WantedInput = false;   // the last wait asked for POLLIN
   bool WantedOutput = false;  // the last wait asked for POLLOUT
 };
 
@@ -50,7 +51,8 @@ constexpr LineOps ScriptedOps = {
       ScriptedDevice& device = Of(state);
       return LineStatus{!device.Gone, device.Room > 0};
     },
-    [](void* state, pollfd*, int, bool, bool wantOutput, int*) {
+    [](void* state, pollfd*, int, bool wantInput, bool wantOutput, int*) {
+      Of(state).WantedInput = wantInput;
       Of(state).WantedOutput = wantOutput;
       return 0;
     },
@@ -184,6 +186,37 @@ TEST_F(LineLayers, ASlowDeviceGetsEverythingInOrderAndHoldsBackTheUart) {
                                    "board\xff\xff"
                                    "chunks");
   EXPECT_TRUE(line.Ops->ReadStatus(line.State).ClearToSend);
+  line.Ops->Close(line.State);
+}
+
+// A peer that floods requests and takes no answers is held back: the device is no longer read
+// or waited on for input while answers wait, and once it takes them again, every request read
+// gets its answer and the data after the flood comes through.
+TEST_F(LineLayers, TelnetStopsReadingWhileAnswersWaitAndAnswersEveryRequestOnceTheyGo) {
+  Line line = DeviceLine();
+  AddTelnetLayer(line);
+  device_.Room = Offer.size();
+  const std::string request("\xff\xfd\x05", 3);
+  std::string flood;
+  for (int i = 0; i < 2000; ++i) flood += request;
+  device_.Incoming = flood + "q";
+  EXPECT_EQ(TakeAll(line), "");
+  EXPECT_GT(device_.Incoming.size(), flood.size() - 2048) << "the device was read on";
+  pollfd entries[4];
+  int timeout = -1;
+  line.Ops->AddWaits(line.State, entries, 4, true, false, &timeout);
+  EXPECT_FALSE(device_.WantedInput);
+  EXPECT_TRUE(device_.WantedOutput);
+
+  device_.Room = 1 << 20;
+  EXPECT_EQ(TakeAll(line), "q");
+  line.Ops->ReadStatus(line.State);
+  std::string answers = device_.Delivered.substr(Offer.size());
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) expected += "\xff\xfc\x05";
+  EXPECT_TRUE(answers == expected) << answers.size() << " bytes of answers";
+  line.Ops->AddWaits(line.State, entries, 4, true, false, &timeout);
+  EXPECT_TRUE(device_.WantedInput);
   line.Ops->Close(line.State);
 }
 

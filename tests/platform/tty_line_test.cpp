@@ -1,31 +1,46 @@
 // The tty backend of the serial line on a real pseudo-terminal: raw bytes both ways, the
 // divisor and line control as termios, a carrier while the far side holds the pty open, CTS
-// while it takes bytes, and the settings put back on close.
+// while it takes bytes, and the settings put back on close; and the port the door's alone while
+// it is open, by exclusive mode and the lock file.
 #include "platform/tty_line.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "platform/files.h"
+#include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
+// A pty pair: the far end the test holds, the near end the line opens, and the near end's path.
+void MakePty(int& far, int& near, std::string& path) {
+  ASSERT_EQ(openpty(&far, &near, nullptr, nullptr, nullptr), 0);
+  char name[128];
+  ASSERT_EQ(ttyname_r(near, name, sizeof name), 0);
+  path = name;
+}
+
 class TtyLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(openpty(&far_, &near_, nullptr, nullptr, nullptr), 0);
-    char name[128];
-    ASSERT_EQ(ttyname_r(near_, name, sizeof name), 0);
-    path_ = name;
+    ASSERT_NO_FATAL_FAILURE(MakePty(far_, near_, path_));
     tcgetattr(near_, &before_);
     ASSERT_TRUE(OpenTtyLineAt(path_, line_));
   }
@@ -164,6 +179,105 @@ TEST(TtyLineOpen, WhatIsNoTtyDoesNotOpen) {
   EXPECT_FALSE(OpenTtyLineAt((directory.Path() / "COM3").string(), line));
   EXPECT_FALSE(OpenTtyLineAt((directory.Path() / "missing").string(), line));
   EXPECT_EQ(line.Ops, nullptr);
+}
+
+std::string LockText(pid_t process) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(process));
+  return text;
+}
+
+bool Exclusive(int descriptor) {
+  int exclusive = 0;
+  return ioctl(descriptor, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+// A process id that was just in use and is free now.
+pid_t GoneProcess() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+class TtyClaimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(MakePty(far_, near_, path_));
+    lockFile_ = LockFileOf(path_);
+    if (lockFile_.empty()) GTEST_SKIP() << "no lock folder on this machine";
+  }
+  void TearDown() override {
+    for (Line& line : lines_)
+      if (line.Ops != nullptr) line.Ops->Close(line.State);
+    unlink(lockFile_.c_str());
+    close(far_);
+    close(near_);
+  }
+
+  bool Open(Line& line, std::optional<pid_t>* heldBy = nullptr,
+            TtyClaim claim = TtyClaim::Exclusive) {
+    return OpenTtyLineAt(path_, line, claim, heldBy);
+  }
+  void WriteLock(const std::string& text) {
+    FILE* file = std::fopen(lockFile_.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+  }
+  std::string LockNow() { return ReadWholeFile(lockFile_).value_or("(none)"); }
+
+  int far_ = -1;
+  int near_ = -1;
+  std::string path_;
+  std::string lockFile_;
+  Line lines_[2];
+};
+
+TEST_F(TtyClaimTest, ThePortIsTheDoorsAloneWhileItIsOpenAndFreeAgainAfterwards) {
+  ASSERT_TRUE(Open(lines_[0]));
+  EXPECT_EQ(LockNow(), LockText(getpid()));
+  EXPECT_TRUE(Exclusive(near_));
+
+  // A second opener (another node's door, as root, where TIOCEXCL holds nobody back) is
+  // refused and told who holds the port; the first keeps it as it was.
+  std::optional<pid_t> heldBy;
+  EXPECT_FALSE(Open(lines_[1], &heldBy));
+  EXPECT_EQ(lines_[1].Ops, nullptr);
+  EXPECT_EQ(heldBy, getpid());
+  EXPECT_EQ(LockNow(), LockText(getpid()));
+  EXPECT_TRUE(Exclusive(near_));
+
+  lines_[0].Ops->Close(lines_[0].State);
+  lines_[0] = Line();
+  EXPECT_EQ(LockNow(), "(none)");
+  EXPECT_FALSE(Exclusive(near_));
+  EXPECT_TRUE(Open(lines_[1]));
+}
+
+TEST_F(TtyClaimTest, ALockFileWhoseProcessIsGoneIsTakenOver) {
+  WriteLock(LockText(GoneProcess()));
+  ASSERT_TRUE(Open(lines_[0]));
+  EXPECT_EQ(LockNow(), LockText(getpid()));
+}
+
+// A serial program that only writes lock files holds the port while its process lives.
+TEST_F(TtyClaimTest, ALockFileOfALiveProcessHoldsThePort) {
+  const pid_t parent = getppid();
+  WriteLock(LockText(parent));
+  std::optional<pid_t> heldBy;
+  EXPECT_FALSE(Open(lines_[0], &heldBy));
+  EXPECT_EQ(heldBy, parent);
+  EXPECT_EQ(LockNow(), LockText(parent));
+  EXPECT_FALSE(Exclusive(near_));
+}
+
+// The BBS that opened the port and handed it over holds its lock itself.
+TEST_F(TtyClaimTest, AHandedOverTtyIsNotClaimed) {
+  WriteLock(LockText(getppid()));
+  ASSERT_TRUE(Open(lines_[0], nullptr, TtyClaim::Handed));
+  EXPECT_EQ(LockNow(), LockText(getppid()));
+  EXPECT_FALSE(Exclusive(near_));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/support/pty_session.h"
@@ -17,6 +18,16 @@ void WriteRemoteCallerNode(const ScratchDir& directory, const std::string& speed
   directory.WriteFile("dorinfo1.def",
                       ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM1", speed, "0", "JANE",
                                             "DOE", "SPRINGFIELD", "1", "100", "60"}));
+}
+
+std::string LockFileOf(const std::string& devicePath) {
+  std::string name = std::filesystem::weakly_canonical(devicePath).string();
+  name.erase(0, name.rfind("/dev/", 0) == 0 ? 5 : 0);
+  std::replace(name.begin(), name.end(), '/', '_');
+  for (const char* directory : {"/run/lock", "/var/lock"}) {
+    if (std::filesystem::is_directory(directory)) return std::string(directory) + "/LCK.." + name;
+  }
+  return {};
 }
 
 bool ScreenShows(const ScreenModel& screen, std::string_view cp437Text) {

@@ -58,5 +58,9 @@ class ScratchDir;
 // JANE DOE, at the speed text given ("2400 BAUD,N,8,1").
 void WriteRemoteCallerNode(const ScratchDir& directory, const std::string& speed);
 
+// The lock file that serial programs look for, for the pty device at a path: LCK..pts_N in the
+// first lock folder there is; empty when there is none.
+std::string LockFileOf(const std::string& devicePath);
+
 // Whether the screen shows the code page 437 text somewhere.
 bool ScreenShows(const ScreenModel& screen, std::string_view cp437Text);

@@ -7,11 +7,12 @@
 namespace {
 
 struct LineEvent {
-  enum class Kind { Bytes, Carrier, ClearToSend };
+  enum class Kind { Bytes, Carrier, ClearToSend, Room };
   std::int64_t AtMs;
   Kind What;
   std::string Bytes;
   bool On = false;
+  std::size_t Room = 0;  // with Kind::Room: bytes the far end reads
 };
 
 struct SimLineState {
@@ -23,6 +24,7 @@ struct SimLineState {
   bool ClearToSend = true;
   bool Failed = false;
   std::optional<std::size_t> Intake;
+  std::optional<std::size_t> Room;  // a far end that reads only so much more, if set
   std::string Output;
   int Writes = 0;
   std::vector<std::pair<unsigned, std::uint8_t>> Formats;
@@ -50,6 +52,9 @@ void ApplyDueEvents() {
       case LineEvent::Kind::ClearToSend:
         Sim.ClearToSend = event.On;
         break;
+      case LineEvent::Kind::Room:
+        Sim.Room = Sim.Room.value_or(0) + event.Room;
+        break;
     }
     Sim.Events.pop_front();
   }
@@ -73,6 +78,10 @@ ssize_t SimReceive(void*, std::uint8_t* buffer, std::size_t size) {
 ssize_t SimTransmit(void*, const std::uint8_t* bytes, std::size_t size) {
   if (Sim.Failed) return LineGone;
   std::size_t count = Sim.Intake ? std::min(size, *Sim.Intake) : size;
+  if (Sim.Room) {
+    count = std::min(count, *Sim.Room);
+    *Sim.Room -= count;
+  }
   if (count == 0) return 0;
   Sim.Output.append(reinterpret_cast<const char*>(bytes), count);
   ++Sim.Writes;
@@ -130,6 +139,14 @@ void SetSimClearToSend(bool on, std::int64_t afterMs) {
 
 void SetSimLineIntake(std::optional<std::size_t> bytesPerOffer) {
   Sim.Intake = bytesPerOffer;
+}
+
+void StopSimFarEndReading() {
+  Sim.Room = 0;
+}
+
+void SimFarEndReadsAfter(std::int64_t milliseconds, std::size_t bytes) {
+  Schedule({Now() + milliseconds, LineEvent::Kind::Room, {}, false, bytes});
 }
 
 void FailSimLine() {

@@ -26,6 +26,10 @@ void SetSimCarrier(bool on, std::int64_t afterMs = 0);
 void SetSimClearToSend(bool on, std::int64_t afterMs = 0);
 // How many bytes the device takes at one offer (none: everything).
 void SetSimLineIntake(std::optional<std::size_t> bytesPerOffer);
+// The far end stops reading what the door sends: the device takes no more, until the far end
+// reads the bytes given at a later moment (in script order).
+void StopSimFarEndReading();
+void SimFarEndReadsAfter(std::int64_t milliseconds, std::size_t bytes);
 // The device fails (as a tty gives EIO) at the next read or write.
 void FailSimLine();
 
