@@ -2,11 +2,14 @@
 // input is tolvex.dat, then (after the first NUL) ruzazor.dat. Records read back as they were
 // written; admission, a store, the high scores and the bulletins all go through without harm;
 // and the store leaves a player file of whole records, at most 99 of them, with the caller's.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "comm/node_config.h"
 #include "door/drop_file.h"
@@ -41,6 +44,18 @@ void CheckRecordsRoundTrip(std::string_view bytes) {
   }
 }
 
+// The bytes of a player file after the records the door keeps.
+std::string_view UnusedBytesOf(std::string_view file) {
+  return file.substr(std::min(file.size() / RecordSize, MostPlayers) * RecordSize);
+}
+
+// The champion file's inode, 0 when there is none: a roll-over replaces the file, and a
+// replacement is always a new inode.
+ino_t ChampionFileIdentity() {
+  struct stat status {};
+  return stat(ChampionFileName, &status) == 0 ? status.st_ino : 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   else
     WriteFile(ChampionFileName, input.substr(split + 1));
 
+  const ino_t championBefore = ChampionFileIdentity();
   StartQuietDoor();
   LocalMode = true;
   CallerInfo.FirstName = "JANE";
@@ -68,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             StoreScore();
           }) == 0);
   std::string stored = ReadWholeFile(PlayerFileName).value_or("");
-  Require(stored.size() % RecordSize == 0);
-  Require(stored.size() / RecordSize <= MostPlayers);
+  // A store keeps what the door does not use (records past those it keeps, a piece of one at
+  // the end) after its table as it was; only a roll-over, which starts the month afresh and
+  // crowns a champion in a new file, leaves nothing after the table.
+  bool rolledOver = ChampionFileIdentity() != championBefore;
+  Require(UnusedBytesOf(stored) == (rolledOver ? std::string_view() : UnusedBytesOf(players)));
   // The high scores wait for a key after the first page; the quiet platform's key ends them.
   Require(RunProgram(ShowHighScores) == 0);
   Require(RunProgram(WriteBulletins) == 0);
