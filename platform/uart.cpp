@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/pc_bus.h"
 #include "platform/pc_io.h"
 
 namespace {
@@ -55,7 +56,7 @@ struct Uart {
   Presence State = Presence::Untouched;
   RegisterFile Registers = PowerOnRegisters;
   // Bit n: reading register n changes the UART, so that read takes the slower way. RBR always;
-  // IIR while it shows THR empty; MSR while it shows a change.
+  // MSR while it shows a change. (IIR while it shows THR empty, as the IIR itself says.)
   std::uint8_t ReadEffects = 1 << UartData;
   // The interrupt causes that have arisen, enabled or not, in the IER's bits: RBR holds a byte
   // not yet read, THR became empty and no IIR read or THR write took that back, the modem lines
@@ -66,7 +67,10 @@ struct Uart {
   std::uint8_t Lines = 0;    // MSR bits 4-7
   std::uint8_t Changes = 0;  // MSR bits 0-3
   int Number = 0;            // 0 for COM1
-  std::uint8_t Bit = 0;      // 1 << Number
+  bool Running = false;      // attached, DLAB clear: the quick reads show it
+  // Its ports' entries in the bus's quick reads.
+  const std::uint8_t** QuickReads = nullptr;
+  std::uint8_t Bit = 0;  // 1 << Number
   std::size_t WireCount = 0;
   std::uint16_t Divisor = 12;              // 9600 bit/s
   bool FormatChanged = false;              // the divisor or format was written and not yet applied
@@ -131,11 +135,24 @@ int UartAt(std::uint16_t port) {
   return block < BlockCount ? UartOfBlock[block] : -1;
 }
 
+bool ReadChanges(const Uart& uart, unsigned offset) {
+  return ((uart.ReadEffects >> offset) & 1) ||
+         (offset == UartIir && uart.Registers[UartIir] == IirTransmitEmpty);
+}
+
+// The register a read at the offset gives by the quick way: none while the UART does not run or
+// the read changes it.
+const std::uint8_t* QuickRead(const Uart& uart, unsigned offset) {
+  return uart.Running && !ReadChanges(uart, offset) ? &uart.Registers[offset] : nullptr;
+}
+
 // After the UART's presence or its DLAB changed.
 void UpdateRunning(Uart& uart) {
-  bool running = uart.State == Presence::Present && !(uart.Registers[UartLcr] & LcrDivisorLatch);
+  uart.Running = uart.State == Presence::Present && !(uart.Registers[UartLcr] & LcrDivisorLatch);
   Ports.Running[BlockOf(ComBasePorts[static_cast<std::size_t>(uart.Number)])] =
-      running ? &uart : nullptr;
+      uart.Running ? &uart : nullptr;
+  for (unsigned offset = 0; offset < UartPortSpan; ++offset)
+    uart.QuickReads[offset] = QuickRead(uart, offset);
 }
 
 void Attach(int number) {
@@ -256,16 +273,18 @@ Shown ShownState(const Uart& uart) {
                                         (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
                                         (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
   shown.Msr = uart.Lines | uart.Changes;
-  shown.ReadEffects = static_cast<std::uint8_t>((1 << UartData) |
-                                                (shown.Iir == IirTransmitEmpty ? 1 << UartIir : 0) |
-                                                (uart.Changes != 0 ? 1 << UartMsr : 0));
+  shown.ReadEffects =
+      static_cast<std::uint8_t>((1 << UartData) | (uart.Changes != 0 ? 1 << UartMsr : 0));
   return shown;
 }
 
 // Whether the registers show the UART as it is; the debug build checks it at every read.
-[[maybe_unused]] bool ShowsItsState(const Uart& uart) {
+bool ShowsItsState(const Uart& uart) {
   Shown shown = ShownState(uart);
-  return uart.Registers[UartIir] == shown.Iir && uart.Registers[UartLsr] == shown.Lsr &&
+  bool quick = true;
+  for (unsigned offset = 0; offset < UartPortSpan; ++offset)
+    quick = quick && uart.QuickReads[offset] == QuickRead(uart, offset);
+  return quick && uart.Registers[UartIir] == shown.Iir && uart.Registers[UartLsr] == shown.Lsr &&
          uart.Registers[UartMsr] == shown.Msr && uart.ReadEffects == shown.ReadEffects;
 }
 
@@ -277,6 +296,7 @@ void ShowModemStatus(Uart& uart) {
   uart.Registers[UartMsr] = uart.Lines | uart.Changes;
   uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartMsr)) |
                                                (uart.Changes != 0 ? 1 << UartMsr : 0));
+  uart.QuickReads[UartMsr] = QuickRead(uart, UartMsr);
 }
 
 // After anything that may have changed a UART's causes, its IER or OUT2: the IIR worked out
@@ -286,8 +306,8 @@ void Refresh(Uart& uart) {
   std::uint8_t enabled = uart.Arisen & uart.Registers[UartIer];
   std::uint8_t cause = IirOfCauses[enabled];
   uart.Registers[UartIir] = cause;
-  uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartIir)) |
-                                               (cause == IirTransmitEmpty ? 1 << UartIir : 0));
+  uart.QuickReads[UartIir] =
+      uart.Running && cause != IirTransmitEmpty ? &uart.Registers[UartIir] : nullptr;
   std::uint8_t raised = enabled != 0 && (uart.Registers[UartMcr] & McrOut2) ? uart.Bit : 0;
   if (raised == (Ports.Raised & uart.Bit)) return;
   std::uint8_t before = Ports.Raised;
@@ -317,7 +337,7 @@ void Refresh(Uart& uart) {
 
 std::uint8_t ReadRegister(Uart& uart, unsigned offset) {
   assert(ShowsItsState(uart) && "a change of the UART was not refreshed");
-  if ((uart.ReadEffects >> offset) & 1) return ReadWithEffect(uart, offset);
+  if (ReadChanges(uart, offset)) return ReadWithEffect(uart, offset);
   return uart.Registers[offset];
 }
 
@@ -419,6 +439,11 @@ Uart* RunningAt(std::uint16_t port) {
 
 }  // namespace
 
+bool QuickReadsShowTheirUart(std::uint16_t port) {
+  int number = UartAt(port);
+  return number >= 0 && ShowsItsState(UartNumber(number));
+}
+
 std::uint8_t UartRead(std::uint16_t port) {
   Uart* uart = RunningAt(port);
   if (uart == nullptr) return ReadSlowly(port);
@@ -438,10 +463,14 @@ void ResetUarts(LineOpener opener) {
     if (uart.State == Presence::Present) uart.Device.Ops->Close(uart.Device.State);
   }
   Ports = UartsState();
+  Bus.QuickReads.fill(nullptr);
   Ports.Opener = opener;
   for (int number = 0; number < UartCount; ++number) {
-    UartNumber(number).Number = number;
-    UartNumber(number).Bit = static_cast<std::uint8_t>(1 << number);
+    Uart& uart = UartNumber(number);
+    uart.Number = number;
+    uart.Bit = static_cast<std::uint8_t>(1 << number);
+    uart.QuickReads =
+        &Bus.QuickReads[ComBasePorts[static_cast<std::size_t>(number)] - FirstUartPort];
   }
 }
 
