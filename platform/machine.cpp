@@ -49,24 +49,26 @@ struct MachineState {
 MachineState Machine;
 
 // A handler runs with the interrupt flag clear, and EnableInterrupts leaves it so, so the flag
-// alone keeps deliveries from nesting.
+// alone keeps deliveries from nesting; IRET sets it again.
 void DeliverInterrupts() {
-  for (int delivered = 0; delivered < MostDeliveriesPerPoll && Bus.InterruptFlag; ++delivered) {
+  if (!Bus.InterruptFlag) return;
+  for (int delivered = 0; delivered < MostDeliveriesPerPoll; ++delivered) {
     std::uint8_t ready = Machine.Requests & static_cast<std::uint8_t>(~Machine.Mask);
     if (ready == 0) return;
     // A request waits while it, or one of higher priority (a lower IRQ), is in service.
     int irq = std::countr_zero(ready);
     std::uint8_t bit = static_cast<std::uint8_t>(1 << irq);
     if (Bus.PicInService & ((bit << 1) - 1)) return;
-    Machine.Requests &= static_cast<std::uint8_t>(~bit);
+    Machine.Requests ^= bit;
     Bus.PicInService |= bit;
     InterruptHandler handler = Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)];
     ++Machine.Delivered;
+    if (handler == nullptr) continue;
     Bus.InterruptFlag = false;
     Machine.InHandler = true;
-    if (handler != nullptr) handler();
+    handler();
     Machine.InHandler = false;
-    Bus.InterruptFlag = true;  // IRET restores the flags
+    Bus.InterruptFlag = true;
   }
 }
 

@@ -62,12 +62,13 @@ struct Uart {
   // not yet read, THR became empty and no IIR read or THR write took that back, the modem lines
   // changed since the MSR was read.
   std::uint8_t Arisen = 0;
-  bool HoldingFull = false;  // THR holds a byte
-  std::uint8_t Holding = 0;  // THR, while the wire cannot take it
-  std::uint8_t Lines = 0;    // MSR bits 4-7
-  std::uint8_t Changes = 0;  // MSR bits 0-3
-  int Number = 0;            // 0 for COM1
-  bool Running = false;      // attached, DLAB clear: the quick reads show it
+  bool HoldingFull = false;                // THR holds a byte
+  std::uint8_t Holding = 0;                // THR, while the wire cannot take it
+  std::uint8_t Lines = 0;                  // MSR bits 4-7
+  std::uint8_t Changes = 0;                // MSR bits 0-3
+  int Number = 0;                          // 0 for COM1
+  bool Running = false;                    // attached, DLAB clear: the quick reads show it
+  const std::uint8_t* QuickIir = nullptr;  // while it runs, its IIR; otherwise none
   // Its ports' entries in the bus's quick reads.
   const std::uint8_t** QuickReads = nullptr;
   std::uint8_t Bit = 0;  // 1 << Number
@@ -105,9 +106,9 @@ constexpr std::array<std::int8_t, BlockCount> UartOfBlock = [] {
 struct UartsState {
   LineOpener Opener = nullptr;  // opens the device behind a UART
   std::array<Uart, UartCount> Uarts;
-  // At each port block, the UART there while it runs (attached, DLAB clear), as the driver has
-  // it once the port is set up: its registers are then reached the quick way. Otherwise none.
-  std::array<Uart*, BlockCount> Running{};
+  // At each port, the UART there while it runs (attached, DLAB clear), as the driver has it
+  // once the port is set up: its registers are then reached the quick way. Otherwise none.
+  std::array<Uart*, UartPortRange> Running{};
   std::uint8_t Raised = 0;  // bit n: UART n's interrupt output is high
 };
 
@@ -149,10 +150,12 @@ const std::uint8_t* QuickRead(const Uart& uart, unsigned offset) {
 // After the UART's presence or its DLAB changed.
 void UpdateRunning(Uart& uart) {
   uart.Running = uart.State == Presence::Present && !(uart.Registers[UartLcr] & LcrDivisorLatch);
-  Ports.Running[BlockOf(ComBasePorts[static_cast<std::size_t>(uart.Number)])] =
-      uart.Running ? &uart : nullptr;
-  for (unsigned offset = 0; offset < UartPortSpan; ++offset)
+  std::size_t base = ComBasePorts[static_cast<std::size_t>(uart.Number)] - FirstUartPort;
+  for (unsigned offset = 0; offset < UartPortSpan; ++offset) {
+    Ports.Running[base + offset] = uart.Running ? &uart : nullptr;
     uart.QuickReads[offset] = QuickRead(uart, offset);
+  }
+  uart.QuickIir = uart.Running ? &uart.Registers[UartIir] : nullptr;
 }
 
 void Attach(int number) {
@@ -306,8 +309,7 @@ void Refresh(Uart& uart) {
   std::uint8_t enabled = uart.Arisen & uart.Registers[UartIer];
   std::uint8_t cause = IirOfCauses[enabled];
   uart.Registers[UartIir] = cause;
-  uart.QuickReads[UartIir] =
-      uart.Running && cause != IirTransmitEmpty ? &uart.Registers[UartIir] : nullptr;
+  uart.QuickReads[UartIir] = cause != IirTransmitEmpty ? uart.QuickIir : nullptr;
   std::uint8_t raised = enabled != 0 && (uart.Registers[UartMcr] & McrOut2) ? uart.Bit : 0;
   if (raised == (Ports.Raised & uart.Bit)) return;
   std::uint8_t before = Ports.Raised;
@@ -316,9 +318,9 @@ void Refresh(Uart& uart) {
 }
 
 // A read that changes the UART: RBR gives its byte and takes the next, IIR showing THR empty
-// takes that cause back, MSR forgets the changes it shows. Out of line, so that the reads that
-// change nothing need no stack frame.
-[[gnu::noinline]] std::uint8_t ReadWithEffect(Uart& uart, unsigned offset) {
+// takes that cause back, MSR forgets the changes it shows. The reads that change nothing rarely
+// come this far: the bus answers them from the quick reads.
+std::uint8_t ReadWithEffect(Uart& uart, unsigned offset) {
   std::uint8_t value = uart.Registers[offset];
   if (offset == UartData) {
     uart.Arisen &= static_cast<std::uint8_t>(~IerReceivedData);
@@ -433,8 +435,8 @@ bool Latched(const Uart& uart) {
 }
 
 Uart* RunningAt(std::uint16_t port) {
-  std::size_t block = BlockOf(port);
-  return block < BlockCount ? Ports.Running[block] : nullptr;
+  std::size_t at = static_cast<std::size_t>(port) - FirstUartPort;  // wraps below the range
+  return at < UartPortRange ? Ports.Running[at] : nullptr;
 }
 
 }  // namespace
