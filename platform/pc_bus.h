@@ -27,11 +27,12 @@ InterruptHandler GetInterruptVector(std::uint8_t number);
 void SetInterruptVector(std::uint8_t number, InterruptHandler handler);
 
 /*
-** The quick way of a port read. With the interrupt flag clear, as the driver has it at every
-** access for a byte it sends, nothing is delivered after an access, and a read of a running
-** UART (attached, DLAB clear) that changes nothing is a load from its register file; that much
-** is done here, where the driver's code takes it in. Every other access goes out of line to the
-** machine (platform/machine.cpp) and its UARTs (platform/uart.cpp), which keep this up to date.
+** The quick way of a port access. With the interrupt flag clear, as the driver has it at every
+** access for a byte it sends, nothing is delivered after an access: a read of a running UART
+** (attached, DLAB clear) that changes nothing is a load from its register file, and a handler's
+** end of interrupt is one change of the 8259's in-service register. That much is done here,
+** where the driver's code takes it in. Every other access goes out of line to the machine
+** (platform/machine.cpp) and its UARTs (platform/uart.cpp), which keep this state up to date.
 */
 // The ports from the lowest UART's base to the highest UART's last register.
 inline constexpr std::uint16_t FirstUartPort =
