@@ -8,12 +8,16 @@
 //     and, unless the caller is local, hands it to ComPutString, which gives it to ComPutChar
 //     byte by byte.
 //  2. ComPutChar waits (halting) while TxRing is full, stores the byte at TxHead and, with CTS
-//     up, sets IER's transmitter-empty bit. The emulated UART (platform/uart.cpp, UartWrite)
-//     raises that cause at once while THR is empty, RecomputeInterruptLines latches the IRQ in
+//     up, sets IER's transmitter-empty bit. The emulated UART (platform/uart.cpp, UartWrite and
+//     WriteInterruptEnable) raises that cause at once while THR is empty; its Refresh works out
+//     the IIR again and, as the UART's output rises, RaiseUartInterruptLines latches the IRQ in
 //     the 8259 (platform/machine.cpp), and the EnableInterrupts that ends ComPutChar delivers it.
+//     With interrupts off, the reads that change nothing are answered inline by PortIn
+//     (platform/pc_bus.h) from the UART's register file.
 //  3. ComInterrupt reads IIR, finds THR empty, and writes the byte at TxTail to the data port;
-//     PortOut takes it to UartWrite, whose Transmit puts it on the UART's wire. The next THR
-//     interrupt sends the next byte, until TxRing is empty and the handler turns the cause off.
+//     PortOut takes it to UartWrite, whose WriteTransmitter has PutOnWire put it on the UART's
+//     wire. The next THR interrupt sends the next byte, until TxRing is empty and the handler
+//     turns the cause off.
 //  4. At the next service of the lines (ServiceSerialLines, after each wait and halt, or at once
 //     when the wire is full) the UART's Flush offers the wire to the device behind it through
 //     its LineOps Transmit. With --utf8 the UTF-8 layer (platform/line_layers.cpp,
@@ -33,8 +37,9 @@
 //  3. ComInterrupt reads IIR, finds received data, and stores the byte from the data port at
 //     RxHead, which frees RBR for the next byte.
 //  4. GetCallerKey (door/caller_input.cpp) halts until the keyboard or the line has a key, and
-//     TakeLineKey takes the ring's bytes with ComRxEmpty and ComGetChar; FilterLineByte drops
-//     the terminal's escape sequences and makes DEL a Backspace, and the key becomes LastKey.
+//     TakeLineKey (door/line_keys.cpp) takes the ring's bytes with ComRxEmpty and ComGetChar;
+//     FilterLineByte there drops the terminal's escape sequences and makes DEL a Backspace, and
+//     the key becomes LastKey.
 #include "comm/com_port.h"
 
 #include <algorithm>

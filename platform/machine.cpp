@@ -38,11 +38,9 @@ void EndInterruptOnly() {
 }
 
 struct MachineState {
-  bool InterruptFlag = true;        // IF: interrupts may be delivered
   bool InHandler = false;           // a handler runs; no delivery nests inside it
   std::uint8_t Mask = PowerOnMask;  // the PIC's interrupt mask register
   std::uint8_t Requests = 0;        // the PIC's interrupt request register (latched edges)
-  std::uint8_t InService = 0;       // the PIC's in-service register
   std::array<InterruptHandler, 256> Vectors{};  // the interrupt vector table
   std::uint64_t Delivered = 0;                  // interrupts delivered since the reset
   std::uint64_t DeliveredAtHalt = 0;            // Delivered as the last halt ended
@@ -51,29 +49,30 @@ struct MachineState {
 MachineState Machine;
 
 // A handler runs with the interrupt flag clear, and EnableInterrupts leaves it so, so the flag
-// alone keeps deliveries from nesting.
+// alone keeps deliveries from nesting; IRET sets it again.
 void DeliverInterrupts() {
-  for (int delivered = 0; delivered < MostDeliveriesPerPoll && Machine.InterruptFlag; ++delivered) {
+  if (!Bus.InterruptFlag) return;
+  for (int delivered = 0; delivered < MostDeliveriesPerPoll; ++delivered) {
     std::uint8_t ready = Machine.Requests & static_cast<std::uint8_t>(~Machine.Mask);
     if (ready == 0) return;
     // A request waits while it, or one of higher priority (a lower IRQ), is in service.
     int irq = std::countr_zero(ready);
     std::uint8_t bit = static_cast<std::uint8_t>(1 << irq);
-    if (Machine.InService & ((bit << 1) - 1)) return;
-    Machine.Requests &= static_cast<std::uint8_t>(~bit);
-    Machine.InService |= bit;
+    if (Bus.PicInService & ((bit << 1) - 1)) return;
+    Machine.Requests ^= bit;
+    Bus.PicInService |= bit;
     InterruptHandler handler = Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)];
     ++Machine.Delivered;
-    Machine.InterruptFlag = false;
+    if (handler == nullptr) continue;
+    Bus.InterruptFlag = false;
     Machine.InHandler = true;
-    if (handler != nullptr) handler();
+    handler();
     Machine.InHandler = false;
-    Machine.InterruptFlag = true;  // IRET restores the flags
+    Bus.InterruptFlag = true;
   }
 }
 
 // The PIC's ports lie below the lowest UART's.
-constexpr std::uint16_t FirstUartPort = *std::min_element(ComBasePorts.begin(), ComBasePorts.end());
 static_assert(PicCommandPort < FirstUartPort && PicMaskPort < FirstUartPort);
 
 std::uint8_t ReadPic(std::uint16_t port) {
@@ -87,7 +86,7 @@ void WritePic(std::uint16_t port, std::uint8_t value) {
     Machine.Mask = value;
   } else if (port == PicCommandPort && value == PicEndOfInterrupt) {
     // Ends the in-service interrupt of the highest priority.
-    Machine.InService &= static_cast<std::uint8_t>(Machine.InService - 1);
+    Bus.PicInService &= static_cast<std::uint8_t>(Bus.PicInService - 1);
   }
 }
 
@@ -109,6 +108,8 @@ void WritePic(std::uint16_t port, std::uint8_t value) {
 
 }  // namespace
 
+BusState Bus;
+
 void RaiseUartInterruptLines(std::uint8_t before, std::uint8_t after) {
   // The PC's 8259 is edge-triggered: a request is latched when a line rises.
   Machine.Requests |= IrqLinesOf[after] & static_cast<std::uint8_t>(~IrqLinesOf[before]);
@@ -117,6 +118,8 @@ void RaiseUartInterruptLines(std::uint8_t before, std::uint8_t after) {
 void ResetMachine(LineOpener opener) {
   ResetUarts(opener);
   Machine = MachineState();
+  Bus.InterruptFlag = true;
+  Bus.PicInService = 0;
   Machine.Vectors.fill(nullptr);
   for (int irq = 0; irq < PicIrqCount; ++irq)
     Machine.Vectors[static_cast<std::size_t>(FirstIrqVector + irq)] = EndInterruptOnly;
@@ -124,25 +127,25 @@ void ResetMachine(LineOpener opener) {
 
 // With the interrupt flag clear, as the driver has it at every access for a byte it sends,
 // nothing can be delivered after the access, so the port is reached straight away.
-std::uint8_t PortIn(std::uint16_t port) {
-  if (Machine.InterruptFlag) return PollingPortIn(port);
+std::uint8_t PortInOutOfLine(std::uint16_t port) {
+  if (Bus.InterruptFlag) return PollingPortIn(port);
   if (port < FirstUartPort) return ReadPic(port);
   return UartRead(port);
 }
 
-void PortOut(std::uint16_t port, std::uint8_t value) {
-  if (Machine.InterruptFlag) return PollingPortOut(port, value);
+void PortOutOutOfLine(std::uint16_t port, std::uint8_t value) {
+  if (Bus.InterruptFlag) return PollingPortOut(port, value);
   if (port < FirstUartPort) return WritePic(port, value);
   UartWrite(port, value);
 }
 
 void DisableInterrupts() {
-  Machine.InterruptFlag = false;
+  Bus.InterruptFlag = false;
 }
 
 void EnableInterrupts() {
   if (Machine.InHandler) return;  // a handler runs to its end with interrupts off
-  Machine.InterruptFlag = true;
+  Bus.InterruptFlag = true;
   DeliverInterrupts();
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/pc_bus.h"
 #include "platform/pc_io.h"
 
 namespace {
@@ -55,18 +56,22 @@ struct Uart {
   Presence State = Presence::Untouched;
   RegisterFile Registers = PowerOnRegisters;
   // Bit n: reading register n changes the UART, so that read takes the slower way. RBR always;
-  // IIR while it shows THR empty; MSR while it shows a change.
+  // MSR while it shows a change. (IIR while it shows THR empty, as the IIR itself says.)
   std::uint8_t ReadEffects = 1 << UartData;
   // The interrupt causes that have arisen, enabled or not, in the IER's bits: RBR holds a byte
   // not yet read, THR became empty and no IIR read or THR write took that back, the modem lines
   // changed since the MSR was read.
   std::uint8_t Arisen = 0;
-  bool HoldingFull = false;  // THR holds a byte
-  std::uint8_t Holding = 0;  // THR, while the wire cannot take it
-  std::uint8_t Lines = 0;    // MSR bits 4-7
-  std::uint8_t Changes = 0;  // MSR bits 0-3
-  int Number = 0;            // 0 for COM1
-  std::uint8_t Bit = 0;      // 1 << Number
+  bool HoldingFull = false;                // THR holds a byte
+  std::uint8_t Holding = 0;                // THR, while the wire cannot take it
+  std::uint8_t Lines = 0;                  // MSR bits 4-7
+  std::uint8_t Changes = 0;                // MSR bits 0-3
+  int Number = 0;                          // 0 for COM1
+  bool Running = false;                    // attached, DLAB clear: the quick reads show it
+  const std::uint8_t* QuickIir = nullptr;  // while it runs, its IIR; otherwise none
+  // Its ports' entries in the bus's quick reads.
+  const std::uint8_t** QuickReads = nullptr;
+  std::uint8_t Bit = 0;  // 1 << Number
   std::size_t WireCount = 0;
   std::uint16_t Divisor = 12;              // 9600 bit/s
   bool FormatChanged = false;              // the divisor or format was written and not yet applied
@@ -101,9 +106,9 @@ constexpr std::array<std::int8_t, BlockCount> UartOfBlock = [] {
 struct UartsState {
   LineOpener Opener = nullptr;  // opens the device behind a UART
   std::array<Uart, UartCount> Uarts;
-  // At each port block, the UART there while it runs (attached, DLAB clear), as the driver has
-  // it once the port is set up: its registers are then reached the quick way. Otherwise none.
-  std::array<Uart*, BlockCount> Running{};
+  // At each port, the UART there while it runs (attached, DLAB clear), as the driver has it
+  // once the port is set up: its registers are then reached the quick way. Otherwise none.
+  std::array<Uart*, UartPortRange> Running{};
   std::uint8_t Raised = 0;  // bit n: UART n's interrupt output is high
 };
 
@@ -131,11 +136,26 @@ int UartAt(std::uint16_t port) {
   return block < BlockCount ? UartOfBlock[block] : -1;
 }
 
+bool ReadChanges(const Uart& uart, unsigned offset) {
+  return ((uart.ReadEffects >> offset) & 1) ||
+         (offset == UartIir && uart.Registers[UartIir] == IirTransmitEmpty);
+}
+
+// The register a read at the offset gives by the quick way: none while the UART does not run or
+// the read changes it.
+const std::uint8_t* QuickRead(const Uart& uart, unsigned offset) {
+  return uart.Running && !ReadChanges(uart, offset) ? &uart.Registers[offset] : nullptr;
+}
+
 // After the UART's presence or its DLAB changed.
 void UpdateRunning(Uart& uart) {
-  bool running = uart.State == Presence::Present && !(uart.Registers[UartLcr] & LcrDivisorLatch);
-  Ports.Running[BlockOf(ComBasePorts[static_cast<std::size_t>(uart.Number)])] =
-      running ? &uart : nullptr;
+  uart.Running = uart.State == Presence::Present && !(uart.Registers[UartLcr] & LcrDivisorLatch);
+  std::size_t base = ComBasePorts[static_cast<std::size_t>(uart.Number)] - FirstUartPort;
+  for (unsigned offset = 0; offset < UartPortSpan; ++offset) {
+    Ports.Running[base + offset] = uart.Running ? &uart : nullptr;
+    uart.QuickReads[offset] = QuickRead(uart, offset);
+  }
+  uart.QuickIir = uart.Running ? &uart.Registers[UartIir] : nullptr;
 }
 
 void Attach(int number) {
@@ -256,16 +276,18 @@ Shown ShownState(const Uart& uart) {
                                         (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
                                         (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
   shown.Msr = uart.Lines | uart.Changes;
-  shown.ReadEffects = static_cast<std::uint8_t>((1 << UartData) |
-                                                (shown.Iir == IirTransmitEmpty ? 1 << UartIir : 0) |
-                                                (uart.Changes != 0 ? 1 << UartMsr : 0));
+  shown.ReadEffects =
+      static_cast<std::uint8_t>((1 << UartData) | (uart.Changes != 0 ? 1 << UartMsr : 0));
   return shown;
 }
 
 // Whether the registers show the UART as it is; the debug build checks it at every read.
-[[maybe_unused]] bool ShowsItsState(const Uart& uart) {
+bool ShowsItsState(const Uart& uart) {
   Shown shown = ShownState(uart);
-  return uart.Registers[UartIir] == shown.Iir && uart.Registers[UartLsr] == shown.Lsr &&
+  bool quick = true;
+  for (unsigned offset = 0; offset < UartPortSpan; ++offset)
+    quick = quick && uart.QuickReads[offset] == QuickRead(uart, offset);
+  return quick && uart.Registers[UartIir] == shown.Iir && uart.Registers[UartLsr] == shown.Lsr &&
          uart.Registers[UartMsr] == shown.Msr && uart.ReadEffects == shown.ReadEffects;
 }
 
@@ -277,6 +299,7 @@ void ShowModemStatus(Uart& uart) {
   uart.Registers[UartMsr] = uart.Lines | uart.Changes;
   uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartMsr)) |
                                                (uart.Changes != 0 ? 1 << UartMsr : 0));
+  uart.QuickReads[UartMsr] = QuickRead(uart, UartMsr);
 }
 
 // After anything that may have changed a UART's causes, its IER or OUT2: the IIR worked out
@@ -286,8 +309,7 @@ void Refresh(Uart& uart) {
   std::uint8_t enabled = uart.Arisen & uart.Registers[UartIer];
   std::uint8_t cause = IirOfCauses[enabled];
   uart.Registers[UartIir] = cause;
-  uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartIir)) |
-                                               (cause == IirTransmitEmpty ? 1 << UartIir : 0));
+  uart.QuickReads[UartIir] = cause != IirTransmitEmpty ? uart.QuickIir : nullptr;
   std::uint8_t raised = enabled != 0 && (uart.Registers[UartMcr] & McrOut2) ? uart.Bit : 0;
   if (raised == (Ports.Raised & uart.Bit)) return;
   std::uint8_t before = Ports.Raised;
@@ -296,9 +318,9 @@ void Refresh(Uart& uart) {
 }
 
 // A read that changes the UART: RBR gives its byte and takes the next, IIR showing THR empty
-// takes that cause back, MSR forgets the changes it shows. Out of line, so that the reads that
-// change nothing need no stack frame.
-[[gnu::noinline]] std::uint8_t ReadWithEffect(Uart& uart, unsigned offset) {
+// takes that cause back, MSR forgets the changes it shows. The reads that change nothing rarely
+// come this far: the bus answers them from the quick reads.
+std::uint8_t ReadWithEffect(Uart& uart, unsigned offset) {
   std::uint8_t value = uart.Registers[offset];
   if (offset == UartData) {
     uart.Arisen &= static_cast<std::uint8_t>(~IerReceivedData);
@@ -317,7 +339,7 @@ void Refresh(Uart& uart) {
 
 std::uint8_t ReadRegister(Uart& uart, unsigned offset) {
   assert(ShowsItsState(uart) && "a change of the UART was not refreshed");
-  if ((uart.ReadEffects >> offset) & 1) return ReadWithEffect(uart, offset);
+  if (ReadChanges(uart, offset)) return ReadWithEffect(uart, offset);
   return uart.Registers[offset];
 }
 
@@ -413,11 +435,16 @@ bool Latched(const Uart& uart) {
 }
 
 Uart* RunningAt(std::uint16_t port) {
-  std::size_t block = BlockOf(port);
-  return block < BlockCount ? Ports.Running[block] : nullptr;
+  std::size_t at = static_cast<std::size_t>(port) - FirstUartPort;  // wraps below the range
+  return at < UartPortRange ? Ports.Running[at] : nullptr;
 }
 
 }  // namespace
+
+bool QuickReadsShowTheirUart(std::uint16_t port) {
+  int number = UartAt(port);
+  return number >= 0 && ShowsItsState(UartNumber(number));
+}
 
 std::uint8_t UartRead(std::uint16_t port) {
   Uart* uart = RunningAt(port);
@@ -438,10 +465,14 @@ void ResetUarts(LineOpener opener) {
     if (uart.State == Presence::Present) uart.Device.Ops->Close(uart.Device.State);
   }
   Ports = UartsState();
+  Bus.QuickReads.fill(nullptr);
   Ports.Opener = opener;
   for (int number = 0; number < UartCount; ++number) {
-    UartNumber(number).Number = number;
-    UartNumber(number).Bit = static_cast<std::uint8_t>(1 << number);
+    Uart& uart = UartNumber(number);
+    uart.Number = number;
+    uart.Bit = static_cast<std::uint8_t>(1 << number);
+    uart.QuickReads =
+        &Bus.QuickReads[ComBasePorts[static_cast<std::size_t>(number)] - FirstUartPort];
   }
 }
 
