@@ -4,9 +4,13 @@
 //
 // The UART transmits at once: a byte written to THR goes to the wire, where the bytes wait
 // until the device takes them, so that what the driver sends back to back reaches the device in
-// one write. Only when the wire is full does THR stay full, and the transmitter holds back the
-// driver, as a slow line does. Received bytes are taken from the device only while RBR is free,
-// so a byte the program does not take waits in the device, not in the UART.
+// one write. A byte that finds the wire idle (nothing offered to the device since the last
+// service of the lines) is offered to the device at once, as an 8250 starts shifting a byte out
+// the moment THR takes it, so the caller sees the first byte of a screen before the rest has
+// gone through the UART; what follows it gathers for the next service. Only when the wire is full
+// does THR stay full, and the transmitter holds back the driver, as a slow line does. Received
+// bytes are taken from the device only while RBR is free, so a byte the program does not take waits
+// in the device, not in the UART.
 //
 // Each UART keeps what its registers read, its IIR and its interrupt output among them, and works
 // them out again only after an access or a service that changes them: a read that changes
@@ -73,8 +77,9 @@ struct Uart {
   const std::uint8_t** QuickReads = nullptr;
   std::uint8_t Bit = 0;  // 1 << Number
   std::size_t WireCount = 0;
-  std::uint16_t Divisor = 12;              // 9600 bit/s
-  bool FormatChanged = false;              // the divisor or format was written and not yet applied
+  bool WireIdle = true;        // nothing was offered to the device since the last service
+  std::uint16_t Divisor = 12;  // 9600 bit/s
+  bool FormatChanged = false;  // the divisor or format was written and not yet applied
   std::uint8_t AppliedLcr = LcrEightBits;  // the format the device was last given
   std::size_t IncomingAt = 0;
   std::size_t IncomingEnd = 0;
@@ -110,6 +115,8 @@ struct UartsState {
   // once the port is set up: its registers are then reached the quick way. Otherwise none.
   std::array<Uart*, UartPortRange> Running{};
   std::uint8_t Raised = 0;  // bit n: UART n's interrupt output is high
+  // The lines are being serviced: what the handlers send gathers for the flush that ends it.
+  bool Servicing = false;
 };
 
 UartsState Ports;
@@ -211,8 +218,19 @@ void Flush(Uart& uart) {
   ShowLineStatus(uart);
 }
 
+// The first byte on an idle wire, offered to the device alone; false when the device took
+// nothing now and the byte must wait on the wire.
+[[gnu::noinline]] bool StartWire(Uart& uart, std::uint8_t byte) {
+  if (!Connected(uart)) return false;
+  ssize_t taken = uart.Device.Ops->Transmit(uart.Device.State, &byte, 1);
+  if (taken == LineGone) uart.DeviceGone = true;
+  return taken > 0;
+}
+
 void PutOnWire(Uart& uart, std::uint8_t byte) {
-  uart.Wire[uart.WireCount++] = byte;
+  bool sent = uart.WireIdle && uart.WireCount == 0 && !Ports.Servicing && StartWire(uart, byte);
+  if (!sent) uart.Wire[uart.WireCount++] = byte;
+  uart.WireIdle = false;
   uart.Arisen |= IerTransmitEmpty;  // THR is empty again at once, the wire busy
   uart.Registers[UartLsr] =
       static_cast<std::uint8_t>((uart.Registers[UartLsr] & LsrDataReady) | LsrTransmitEmpty);
@@ -272,9 +290,10 @@ struct Shown {
 Shown ShownState(const Uart& uart) {
   Shown shown;
   shown.Iir = IirOfCauses[uart.Arisen & uart.Registers[UartIer]];
-  shown.Lsr = static_cast<std::uint8_t>((uart.Arisen & IerReceivedData ? LsrDataReady : 0) |
-                                        (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
-                                        (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
+  shown.Lsr = static_cast<std::uint8_t>(
+      (uart.Arisen & IerReceivedData ? LsrDataReady : 0) |
+      (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
+      (!uart.HoldingFull && uart.WireCount == 0 && uart.WireIdle ? LsrIdle : 0));
   shown.Msr = uart.Lines | uart.Changes;
   shown.ReadEffects =
       static_cast<std::uint8_t>((1 << UartData) | (uart.Changes != 0 ? 1 << UartMsr : 0));
@@ -488,6 +507,7 @@ int AddUartWaits(pollfd* entries, int max, int* timeoutMs) {
 }
 
 void ServiceUarts() {
+  Ports.Servicing = true;
   for (Uart& uart : Ports.Uarts) {
     if (uart.State != Presence::Present) continue;
     Flush(uart);
@@ -498,8 +518,10 @@ void ServiceUarts() {
 }
 
 void FlushUarts() {
+  Ports.Servicing = false;
   for (Uart& uart : Ports.Uarts) {
     if (uart.State != Presence::Present) continue;
+    uart.WireIdle = true;
     Flush(uart);
     Refresh(uart);
   }
