@@ -77,9 +77,12 @@ struct Uart {
   const std::uint8_t** QuickReads = nullptr;
   std::uint8_t Bit = 0;  // 1 << Number
   std::size_t WireCount = 0;
-  bool WireIdle = true;        // nothing was offered to the device since the last service
-  std::uint16_t Divisor = 12;  // 9600 bit/s
-  bool FormatChanged = false;  // the divisor or format was written and not yet applied
+  // The wire's count at which a THR write takes the slower way: the wire's size, or 0 while the
+  // wire is idle (nothing was offered to the device since the last service), so that the quick
+  // way for every other byte tests one bound as it did before.
+  std::size_t WireSlowAt = 0;
+  std::uint16_t Divisor = 12;              // 9600 bit/s
+  bool FormatChanged = false;              // the divisor or format was written and not yet applied
   std::uint8_t AppliedLcr = LcrEightBits;  // the format the device was last given
   std::size_t IncomingAt = 0;
   std::size_t IncomingEnd = 0;
@@ -115,8 +118,6 @@ struct UartsState {
   // once the port is set up: its registers are then reached the quick way. Otherwise none.
   std::array<Uart*, UartPortRange> Running{};
   std::uint8_t Raised = 0;  // bit n: UART n's interrupt output is high
-  // The lines are being serviced: what the handlers send gathers for the flush that ends it.
-  bool Servicing = false;
 };
 
 UartsState Ports;
@@ -220,17 +221,19 @@ void Flush(Uart& uart) {
 
 // The first byte on an idle wire, offered to the device alone; false when the device took
 // nothing now and the byte must wait on the wire.
-[[gnu::noinline]] bool StartWire(Uart& uart, std::uint8_t byte) {
+bool StartWire(Uart& uart, std::uint8_t byte) {
   if (!Connected(uart)) return false;
   ssize_t taken = uart.Device.Ops->Transmit(uart.Device.State, &byte, 1);
   if (taken == LineGone) uart.DeviceGone = true;
   return taken > 0;
 }
 
+bool WireIdle(const Uart& uart) {
+  return uart.WireSlowAt == 0;
+}
+
 void PutOnWire(Uart& uart, std::uint8_t byte) {
-  bool sent = uart.WireIdle && uart.WireCount == 0 && !Ports.Servicing && StartWire(uart, byte);
-  if (!sent) uart.Wire[uart.WireCount++] = byte;
-  uart.WireIdle = false;
+  uart.Wire[uart.WireCount++] = byte;
   uart.Arisen |= IerTransmitEmpty;  // THR is empty again at once, the wire busy
   uart.Registers[UartLsr] =
       static_cast<std::uint8_t>((uart.Registers[UartLsr] & LsrDataReady) | LsrTransmitEmpty);
@@ -293,7 +296,7 @@ Shown ShownState(const Uart& uart) {
   shown.Lsr = static_cast<std::uint8_t>(
       (uart.Arisen & IerReceivedData ? LsrDataReady : 0) |
       (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
-      (!uart.HoldingFull && uart.WireCount == 0 && uart.WireIdle ? LsrIdle : 0));
+      (!uart.HoldingFull && uart.WireCount == 0 && WireIdle(uart) ? LsrIdle : 0));
   shown.Msr = uart.Lines | uart.Changes;
   shown.ReadEffects =
       static_cast<std::uint8_t>((1 << UartData) | (uart.Changes != 0 ? 1 << UartMsr : 0));
@@ -377,9 +380,25 @@ std::uint8_t ReadRegister(Uart& uart, unsigned offset) {
   Refresh(uart);
 }
 
+// A byte written to THR over an idle wire: offered to the device alone, and on the wire only if
+// the device took nothing now; the bytes after it gather.
+[[gnu::noinline]] void TransmitOnIdleWire(Uart& uart, std::uint8_t value) {
+  uart.WireSlowAt = WireSize;
+  if (uart.WireCount == 0 && StartWire(uart, value)) {
+    uart.Arisen |= IerTransmitEmpty;
+    ShowLineStatus(uart);
+  } else {
+    PutOnWire(uart, value);
+  }
+  Refresh(uart);
+}
+
 // THR and IER with DLAB clear, the two registers the driver writes for every byte it sends.
 void WriteTransmitter(Uart& uart, std::uint8_t value) {
-  if (uart.WireCount == WireSize) return TransmitOnFullWire(uart, value);
+  if (uart.WireCount >= uart.WireSlowAt) {
+    if (uart.WireCount == WireSize) return TransmitOnFullWire(uart, value);
+    return TransmitOnIdleWire(uart, value);
+  }
   PutOnWire(uart, value);
   Refresh(uart);
 }
@@ -507,9 +526,10 @@ int AddUartWaits(pollfd* entries, int max, int* timeoutMs) {
 }
 
 void ServiceUarts() {
-  Ports.Servicing = true;
+  // What the handlers send while the lines are serviced gathers for the flush that ends it.
   for (Uart& uart : Ports.Uarts) {
     if (uart.State != Presence::Present) continue;
+    uart.WireSlowAt = WireSize;
     Flush(uart);
     Receive(uart);
     SampleLines(uart);
@@ -518,10 +538,9 @@ void ServiceUarts() {
 }
 
 void FlushUarts() {
-  Ports.Servicing = false;
   for (Uart& uart : Ports.Uarts) {
     if (uart.State != Presence::Present) continue;
-    uart.WireIdle = true;
+    uart.WireSlowAt = 0;
     Flush(uart);
     Refresh(uart);
   }
