@@ -448,8 +448,8 @@ void MeasureStartUps(const Options& options, const std::vector<OfferedVariant>& 
 /*
 ** Instructions to the first byte.
 */
-std::optional<std::int64_t> CountedInstructions(const Options& options, const Launch& launch,
-                                                std::uint64_t screenBytes) {
+std::optional<InstructionCounts> CountedInstructions(const Options& options, const Launch& launch,
+                                                     std::uint64_t screenBytes) {
   std::filesystem::path folder = MadeFolder();
   {
     FarEnd process(UnderCallgrind(launch, options.Callgrind, folder));
@@ -457,17 +457,17 @@ std::optional<std::int64_t> CountedInstructions(const Options& options, const La
                              TimeoutMs),
            "the first screen did not come whole under callgrind", process);
   }
-  std::optional<std::int64_t> count = InstructionsBeforeFirstWrite(folder);
+  std::optional<InstructionCounts> count = CountedWrites(folder);
   RemoveFolder(folder);
   return count;
 }
 
 void MeasureInstructions(const Options& options, const std::vector<OfferedVariant>& offered,
                          Report& report) {
-  std::optional<std::int64_t> shell =
+  std::optional<InstructionCounts> shell =
       CountedInstructions(options, FloorLaunch("/bin/sh", {"-c", "printf x"}), 1);
-  std::vector<std::optional<std::int64_t>> counts;
-  std::optional<std::int64_t> local;
+  std::vector<std::optional<InstructionCounts>> counts;
+  std::optional<InstructionCounts> local;
   for (const OfferedVariant& variant : offered) {
     NodeDir node(*variant.How);
     counts.push_back(CountedInstructions(options, DoorLaunch(options, *variant.How, node),
@@ -481,16 +481,23 @@ void MeasureInstructions(const Options& options, const std::vector<OfferedVarian
       report.Notes.push_back("no instruction count for the " + name + " caller");
       continue;
     }
-    report.Figures.push_back({"instructions to first byte", name, "",
-                              static_cast<double>(*counts[at]), static_cast<double>(*shell),
-                              "a shell writing one byte", Goal{}});
-    // What a line costs beyond the local console, spread over the bytes of its first screen,
-    // is the emulated serial port's price of a byte.
+    report.Figures.push_back(
+        {"instructions to first byte", name, "", static_cast<double>(counts[at]->BeforeFirstWrite),
+         static_cast<double>(shell->BeforeFirstWrite), "a shell writing one byte", Goal{}});
+
+    // What a line costs beyond the local console to its whole first screen, spread over the
+    // bytes of that screen, is the emulated serial port's price of a byte. (A line's first byte
+    // leaves before the rest has gone through the port, so the first write tells nothing of it.)
     if (local && offered[at].How->How != Arrangement::LocalConsole) {
-      report.Figures.push_back({"instructions per board byte", name, "",
-                                static_cast<double>(*counts[at] - *local) /
-                                    static_cast<double>(offered[at].Screen.size()),
-                                0, "the local caller's count taken off", AtMost(500)});
+      report.Figures.push_back({"instructions to whole first screen", name, "",
+                                static_cast<double>(counts[at]->BeforeSecondWrite),
+                                static_cast<double>(local->BeforeFirstWrite),
+                                "the local caller's first screen", Goal{}});
+      report.Figures.push_back(
+          {"instructions per board byte", name, "",
+           static_cast<double>(counts[at]->BeforeSecondWrite - local->BeforeFirstWrite) /
+               static_cast<double>(offered[at].Screen.size()),
+           0, "the local caller's count taken off", AtMost(500)});
     }
   }
 }

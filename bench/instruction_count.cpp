@@ -7,6 +7,15 @@ namespace {
 
 const char* const CountFile = "callgrind.out";
 
+std::optional<std::int64_t> DumpSummary(const std::filesystem::path& folder, int number) {
+  std::ifstream dump(folder / (std::string(CountFile) + "." + std::to_string(number)));
+  std::string line;
+  while (std::getline(dump, line)) {
+    if (line.rfind("summary: ", 0) == 0) return std::stoll(line.substr(9));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Launch UnderCallgrind(const Launch& launch, const std::string& valgrind,
@@ -22,12 +31,10 @@ Launch UnderCallgrind(const Launch& launch, const std::string& valgrind,
   return counted;
 }
 
-std::optional<std::int64_t> InstructionsBeforeFirstWrite(const std::filesystem::path& folder) {
+std::optional<InstructionCounts> CountedWrites(const std::filesystem::path& folder) {
   // Each dump is a file of its own, numbered from 1; its header sums what it holds.
-  std::ifstream dump(folder / (std::string(CountFile) + ".1"));
-  std::string line;
-  while (std::getline(dump, line)) {
-    if (line.rfind("summary: ", 0) == 0) return std::stoll(line.substr(9));
-  }
-  return std::nullopt;
+  std::optional<std::int64_t> first = DumpSummary(folder, 1);
+  if (!first) return std::nullopt;
+  std::optional<std::int64_t> second = DumpSummary(folder, 2);
+  return InstructionCounts{*first, *first + second.value_or(0)};
 }

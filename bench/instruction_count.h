@@ -1,8 +1,10 @@
-// The instructions a program runs before its first write, counted by valgrind's callgrind,
+// The instructions a program runs before its first writes, counted by valgrind's callgrind,
 // which dumps its count before every call of write: the first dump holds everything from the
-// first instruction of the dynamic loader up to the first byte leaving. The programs measured
-// write their first screen to the caller in one write and nothing before it, so this is the
-// cost of a start-up to the first byte, free of the noise of wall time.
+// first instruction of the dynamic loader up to the first byte leaving, the second what ran
+// from there to the next write. A door on the local console writes its first screen in one
+// write; on a line the first byte leaves alone as the emulated UART takes it, and the rest of
+// the screen in the next write. So these are the costs of a start-up to the first byte and to
+// the whole first screen, free of the noise of wall time.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,11 @@
 Launch UnderCallgrind(const Launch& launch, const std::string& valgrind,
                       const std::filesystem::path& folder);
 
-// The count of the first dump that a run of UnderCallgrind left in the folder; nothing when
-// there is none.
-std::optional<std::int64_t> InstructionsBeforeFirstWrite(const std::filesystem::path& folder);
+struct InstructionCounts {
+  std::int64_t BeforeFirstWrite = 0;
+  std::int64_t BeforeSecondWrite = 0;  // to the first write when there was no other
+};
+
+// The counts of the dumps that a run of UnderCallgrind left in the folder; nothing when there is
+// none.
+std::optional<InstructionCounts> CountedWrites(const std::filesystem::path& folder);

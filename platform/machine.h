@@ -48,6 +48,7 @@ void UartWrite(std::uint16_t port, std::uint8_t value);
 void ResetUarts(LineOpener opener);
 int AddUartWaits(pollfd* entries, int max, int* timeoutMs);
 void ServiceUarts();
+// A service of the lines is ServiceUarts, the interrupts it raised, then FlushUarts.
 void FlushUarts();
 bool UartLineGone();
 void CloseUartLines();

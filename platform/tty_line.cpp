@@ -102,6 +102,7 @@ void TtySetFormat(void* state, unsigned divisor, std::uint8_t lineControl) {
   TtyLine& tty = Of(state);
   termios settings{};
   if (tty.Gone || tcgetattr(tty.Descriptor, &settings) != 0) return;
+  const termios found = settings;
   speed_t speed = NearestSpeed(divisor);
   cfsetispeed(&settings, speed);
   cfsetospeed(&settings, speed);
@@ -120,7 +121,10 @@ void TtySetFormat(void* state, unsigned divisor, std::uint8_t lineControl) {
       settings.c_cflag |= PARODD;
     }
   }
-  tcsetattr(tty.Descriptor, TCSANOW, &settings);
+  // The format the tty has already, as the BBS mostly leaves it, costs no more calls.
+  if (settings.c_cflag != found.c_cflag || cfgetispeed(&settings) != cfgetispeed(&found) ||
+      cfgetospeed(&settings) != cfgetospeed(&found))
+    tcsetattr(tty.Descriptor, TCSANOW, &settings);
   bool breakOn = lineControl & 0x40;
   if (breakOn != tty.BreakOn) {
     ioctl(tty.Descriptor, breakOn ? TIOCSBRK : TIOCCBRK);
@@ -262,14 +266,16 @@ std::optional<pid_t> TakeLockFile(TtyLine& tty, const std::string& lockPath) {
       close(descriptor);
       continue;
     }
-    pid_t holder = LockHolder(descriptor);
-    if (holder != getpid() && ProcessAlive(holder)) {
+    // A file just made names nobody; one no longer than the door's own line is written over.
+    pid_t self = getpid();
+    pid_t holder = opened.st_size > 0 ? LockHolder(descriptor) : 0;
+    if (holder != self && ProcessAlive(holder)) {
       close(descriptor);
       return holder;
     }
     char text[16];
-    int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
-    if (ftruncate(descriptor, 0) != 0 ||
+    int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(self));
+    if ((opened.st_size > length && ftruncate(descriptor, 0) != 0) ||
         pwrite(descriptor, text, static_cast<std::size_t>(length), 0) != length) {
       close(descriptor);
       return std::nullopt;
@@ -317,10 +323,12 @@ bool OpenTtyLineAt(const std::string& path, Line& line, TtyClaim claim,
   if (descriptor < 0) return false;
   auto* tty = new TtyLine;
   tty->Descriptor = descriptor;
+  // The settings as found tell a tty too: what is not one has none.
+  bool terminal = tcgetattr(descriptor, &tty->Found) == 0;
   std::optional<pid_t> holder;
-  if (isatty(descriptor) && claim == TtyClaim::Exclusive) holder = ClaimTty(*tty, path);
+  if (terminal && claim == TtyClaim::Exclusive) holder = ClaimTty(*tty, path);
   if (holder && heldBy != nullptr) *heldBy = holder;
-  if (holder || !isatty(descriptor) || tcgetattr(descriptor, &tty->Found) != 0) {
+  if (holder || !terminal) {
     if (tty->MadeExclusive) ioctl(descriptor, TIOCNXCL);
     close(descriptor);
     LetLockGo(*tty);

@@ -4,9 +4,13 @@
 //
 // The UART transmits at once: a byte written to THR goes to the wire, where the bytes wait
 // until the device takes them, so that what the driver sends back to back reaches the device in
-// one write. Only when the wire is full does THR stay full, and the transmitter holds back the
-// driver, as a slow line does. Received bytes are taken from the device only while RBR is free,
-// so a byte the program does not take waits in the device, not in the UART.
+// one write. A byte that finds the wire idle (nothing offered to the device since the last
+// service of the lines) is offered to the device at once, as an 8250 starts shifting a byte out
+// the moment THR takes it, so the caller sees the first byte of a screen before the rest has
+// gone through the UART; what follows it gathers for the next service. Only when the wire is full
+// does THR stay full, and the transmitter holds back the driver, as a slow line does. Received
+// bytes are taken from the device only while RBR is free, so a byte the program does not take waits
+// in the device, not in the UART.
 //
 // Each UART keeps what its registers read, its IIR and its interrupt output among them, and works
 // them out again only after an access or a service that changes them: a read that changes
@@ -73,6 +77,10 @@ struct Uart {
   const std::uint8_t** QuickReads = nullptr;
   std::uint8_t Bit = 0;  // 1 << Number
   std::size_t WireCount = 0;
+  // The wire's count at which a THR write takes the slower way: the wire's size, or 0 while the
+  // wire is idle (nothing was offered to the device since the last service), so that the quick
+  // way for every other byte tests one bound as it did before.
+  std::size_t WireSlowAt = 0;
   std::uint16_t Divisor = 12;              // 9600 bit/s
   bool FormatChanged = false;              // the divisor or format was written and not yet applied
   std::uint8_t AppliedLcr = LcrEightBits;  // the format the device was last given
@@ -211,6 +219,19 @@ void Flush(Uart& uart) {
   ShowLineStatus(uart);
 }
 
+// The first byte on an idle wire, offered to the device alone; false when the device took
+// nothing now and the byte must wait on the wire.
+bool StartWire(Uart& uart, std::uint8_t byte) {
+  if (!Connected(uart)) return false;
+  ssize_t taken = uart.Device.Ops->Transmit(uart.Device.State, &byte, 1);
+  if (taken == LineGone) uart.DeviceGone = true;
+  return taken > 0;
+}
+
+bool WireIdle(const Uart& uart) {
+  return uart.WireSlowAt == 0;
+}
+
 void PutOnWire(Uart& uart, std::uint8_t byte) {
   uart.Wire[uart.WireCount++] = byte;
   uart.Arisen |= IerTransmitEmpty;  // THR is empty again at once, the wire busy
@@ -272,9 +293,10 @@ struct Shown {
 Shown ShownState(const Uart& uart) {
   Shown shown;
   shown.Iir = IirOfCauses[uart.Arisen & uart.Registers[UartIer]];
-  shown.Lsr = static_cast<std::uint8_t>((uart.Arisen & IerReceivedData ? LsrDataReady : 0) |
-                                        (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
-                                        (!uart.HoldingFull && uart.WireCount == 0 ? LsrIdle : 0));
+  shown.Lsr = static_cast<std::uint8_t>(
+      (uart.Arisen & IerReceivedData ? LsrDataReady : 0) |
+      (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
+      (!uart.HoldingFull && uart.WireCount == 0 && WireIdle(uart) ? LsrIdle : 0));
   shown.Msr = uart.Lines | uart.Changes;
   shown.ReadEffects =
       static_cast<std::uint8_t>((1 << UartData) | (uart.Changes != 0 ? 1 << UartMsr : 0));
@@ -358,9 +380,25 @@ std::uint8_t ReadRegister(Uart& uart, unsigned offset) {
   Refresh(uart);
 }
 
+// A byte written to THR over an idle wire: offered to the device alone, and on the wire only if
+// the device took nothing now; the bytes after it gather.
+[[gnu::noinline]] void TransmitOnIdleWire(Uart& uart, std::uint8_t value) {
+  uart.WireSlowAt = WireSize;
+  if (uart.WireCount == 0 && StartWire(uart, value)) {
+    uart.Arisen |= IerTransmitEmpty;
+    ShowLineStatus(uart);
+  } else {
+    PutOnWire(uart, value);
+  }
+  Refresh(uart);
+}
+
 // THR and IER with DLAB clear, the two registers the driver writes for every byte it sends.
 void WriteTransmitter(Uart& uart, std::uint8_t value) {
-  if (uart.WireCount == WireSize) return TransmitOnFullWire(uart, value);
+  if (uart.WireCount >= uart.WireSlowAt) {
+    if (uart.WireCount == WireSize) return TransmitOnFullWire(uart, value);
+    return TransmitOnIdleWire(uart, value);
+  }
   PutOnWire(uart, value);
   Refresh(uart);
 }
@@ -488,8 +526,10 @@ int AddUartWaits(pollfd* entries, int max, int* timeoutMs) {
 }
 
 void ServiceUarts() {
+  // What the handlers send while the lines are serviced gathers for the flush that ends it.
   for (Uart& uart : Ports.Uarts) {
     if (uart.State != Presence::Present) continue;
+    uart.WireSlowAt = WireSize;
     Flush(uart);
     Receive(uart);
     SampleLines(uart);
@@ -500,6 +540,7 @@ void ServiceUarts() {
 void FlushUarts() {
   for (Uart& uart : Ports.Uarts) {
     if (uart.State != Presence::Present) continue;
+    uart.WireSlowAt = 0;
     Flush(uart);
     Refresh(uart);
   }

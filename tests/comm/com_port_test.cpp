@@ -255,13 +255,15 @@ TEST_F(ComPortTest, ALostCarrierEndsTheWaitOfAFullRing) {
   EXPECT_FALSE(ComCarrier());
 }
 
-TEST_F(ComPortTest, WhatIsSentBackToBackReachesTheDeviceInOneWrite) {
+// The first byte leaves at once, as it would on an idle line; the rest gathers behind it.
+TEST_F(ComPortTest, WhatIsSentBackToBackReachesTheDeviceInOneWriteAfterItsFirstByte) {
   ASSERT_EQ(Open(2), 0);
   std::string screen(4000, '#');
   ComPutString(screen);
-  EXPECT_EQ(SimLineWriteCount(), 0);
-  Halt();
   EXPECT_EQ(SimLineWriteCount(), 1);
+  EXPECT_EQ(SimLineOutput(), "#");
+  Halt();
+  EXPECT_EQ(SimLineWriteCount(), 2);
   EXPECT_EQ(SimLineOutput(), screen);
 }
 

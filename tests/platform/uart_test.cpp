@@ -179,6 +179,34 @@ TEST_F(UartTest, IirFollowsTheTransmitterThroughIerChangesAndThrWrites) {
   EXPECT_EQ(SimLineOutput(), "ab");
 }
 
+// A byte on an idle wire is offered to the device at once; what follows it gathers on the wire
+// until the next service, and the transmitter shows busy until then.
+TEST_F(UartTest, AByteOnAnIdleWireReachesTheDeviceAtOnceAndWhatFollowsGathers) {
+  PortOut(Data, 'a');
+  EXPECT_EQ(SimLineOutput(), "a");
+  EXPECT_EQ(PortIn(Lsr) & 0x60, 0x20);
+  PortOut(Data, 'b');
+  PortOut(Data, 'c');
+  EXPECT_EQ(SimLineOutput(), "a");
+  EXPECT_EQ(SimLineWriteCount(), 1);
+  ServiceSerialLines();
+  EXPECT_EQ(SimLineOutput(), "abc");
+  EXPECT_EQ(SimLineWriteCount(), 2);
+  EXPECT_EQ(PortIn(Lsr) & 0x60, 0x60);
+  PortOut(Data, 'd');
+  EXPECT_EQ(SimLineOutput(), "abcd") << "idle again after the service";
+  // A device that takes nothing now leaves the byte on the wire for the next service.
+  ServiceSerialLines();
+  StopSimFarEndReading();
+  PortOut(Data, 'e');
+  PortOut(Data, 'f');
+  EXPECT_EQ(PortIn(Lsr) & 0x60, 0x20);
+  SimFarEndReadsAfter(0, 2);
+  ServiceSerialLines();
+  EXPECT_EQ(SimLineOutput(), "abcdef");
+  EXPECT_EQ(SimLineWriteCount(), 4);
+}
+
 TEST_F(UartTest, AByteReceivedWhileThrEmptyIsPendingComesFirstAndTheTransmitterWaits) {
   PortOut(Ier, 0x03);
   PortOut(Data, 'a');
