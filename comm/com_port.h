@@ -32,6 +32,6 @@ void ComInstallExitHandler();
 // inactivity limit or the carrier's loss end the visit as they would anyway.
 inline constexpr int ComStallSeconds = 60;
 // A key at the sysop's console ends that wait sooner, as a stall, once the ring has not sent a
-// ring's worth for this long: the sysop's keys (Alt-C among them) go on being read while a caller who does
-// not read holds the line up.
+// ring's worth for this long: the sysop's keys (Alt-C among them) go on being read while a caller
+// who does not read holds the line up.
 inline constexpr int ComKeyPatienceSeconds = 2;
