@@ -289,16 +289,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most) {
-  // Non-blocking, so that opening a FIFO does not wait for a writer; it is refused below.
-  int descriptor = FileSystem.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  // A FIFO or a device in the file's place is refused, never waited on.
+  int descriptor = OpenRegularFile(path, O_RDONLY, 0);
   if (descriptor < 0) return std::nullopt;
-  struct stat status {};
-  if (FileSystem.Fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    int reason = NotRegularError(status);
-    FileSystem.Close(descriptor);
-    errno = reason;
-    return std::nullopt;
-  }
   std::string content;
   char buffer[16384];
   while (content.size() < most) {
