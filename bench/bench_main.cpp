@@ -320,51 +320,55 @@ void MeasureDoorIdle(const Options& options, const Variant& variant, const IdleF
 /*
 ** Key to echo.
 */
-// The microseconds from each key written to its echo arriving, for a digit typed into the
-// entry field and taken back out again.
-std::vector<double> DoorEchoTimes(FarEnd& door, int samples) {
+// The microseconds from a digit typed into the entry field to its echo arriving; the digit is
+// taken back out again afterwards.
+double DoorEchoTime(FarEnd& door) {
   auto showsDigit = [](const FarEnd& end) { return end.Screen().Cell(17, 22).Character == '7'; };
   auto showsBlank = [](const FarEnd& end) { return end.Screen().Cell(17, 22).Character == ' '; };
-  std::vector<double> times;
-  for (int sample = 0; sample < samples; ++sample) {
-    std::int64_t sent = NowNs();
-    door.Send("7");
-    Expect(door.ReadUntil(showsDigit, TimeoutMs), "no echo of the digit", door);
-    times.push_back(static_cast<double>(door.LastReadNs() - sent) / 1000.0);
-    door.Send("\b");
-    Expect(door.ReadUntil(showsBlank, TimeoutMs), "the digit was not taken back", door);
-  }
-  return times;
+  std::int64_t sent = NowNs();
+  door.Send("7");
+  Expect(door.ReadUntil(showsDigit, TimeoutMs), "no echo of the digit", door);
+  double time = static_cast<double>(door.LastReadNs() - sent) / 1000.0;
+  door.Send("\b");
+  Expect(door.ReadUntil(showsBlank, TimeoutMs), "the digit was not taken back", door);
+  return time;
 }
 
-std::vector<double> CatEchoTimes(int samples) {
-  FarEnd cat(FloorLaunch("/bin/cat", {}));
-  // cat is there once it echoes; the first round trip is not counted.
-  cat.Send("x");
-  Expect(cat.ReadUntil([](const FarEnd& end) { return end.BytesRead() >= 1; }, TimeoutMs),
+// The microseconds from a byte written to cat to its echo arriving.
+double CatEchoTime(FarEnd& cat) {
+  std::uint64_t before = cat.BytesRead();
+  std::int64_t sent = NowNs();
+  cat.Send("7");
+  Expect(cat.ReadUntil([&](const FarEnd& end) { return end.BytesRead() > before; }, TimeoutMs),
          "cat does not echo", cat);
-  std::vector<double> times;
-  for (int sample = 0; sample < samples; ++sample) {
-    std::uint64_t before = cat.BytesRead();
-    std::int64_t sent = NowNs();
-    cat.Send("7");
-    Expect(cat.ReadUntil([&](const FarEnd& end) { return end.BytesRead() > before; }, TimeoutMs),
-           "cat does not echo", cat);
-    times.push_back(static_cast<double>(cat.LastReadNs() - sent) / 1000.0);
-  }
-  return times;
+  return static_cast<double>(cat.LastReadNs() - sent) / 1000.0;
 }
 
-void MeasureEcho(const Options& options, const Variant& variant, const std::vector<double>& floor,
-                 Report& report) {
+// The door's echoes and cat's, taken in turn, so that both meet the machine as it is then.
+void MeasureEcho(const Options& options, const Variant& variant, Report& report) {
   NodeDir node(variant);
   FarEnd door(DoorLaunch(options, variant, node));
   Expect(door.ReadUntilText(MenuText, TimeoutMs), "no main menu", door);
   door.Send("s");
   Expect(door.ReadUntilText("Choose 20 numbers", TimeoutMs), "no pick panel", door);
   door.ReadUntilQuiet(QuietMs);
-  std::vector<double> times = DoorEchoTimes(door, options.Samples);
-  const std::string floorIs = "the same round trip through cat";
+  FarEnd cat(FloorLaunch("/bin/cat", {}));
+  // cat is there once it echoes, and the door once it has echoed; neither first round trip is
+  // counted.
+  CatEchoTime(cat);
+  DoorEchoTime(door);
+  std::vector<double> times;
+  std::vector<double> floor;
+  for (int sample = 0; sample < options.Samples; ++sample) {
+    if (sample % 2 == 0) {
+      times.push_back(DoorEchoTime(door));
+      floor.push_back(CatEchoTime(cat));
+    } else {
+      floor.push_back(CatEchoTime(cat));
+      times.push_back(DoorEchoTime(door));
+    }
+  }
+  const std::string floorIs = "the same round trip through cat, in turn with the door's";
   report.Figures.push_back({"key to echo, median", variant.Name, "us", Median(times), Median(floor),
                             floorIs, RatioAtMost(1.5)});
   report.Figures.push_back({"key to echo, p99", variant.Name, "us", Percentile(times, 0.99),
@@ -570,7 +574,6 @@ int main(int argc, char** argv) {
   };
 
   // The floors of the figures that are taken once for each variant.
-  std::vector<double> echoFloor = CatEchoTimes(options.Samples);
   IdleFigures idleFloor;
   std::int64_t catPeakKiB = 0;
   {
@@ -592,7 +595,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "measuring the %s caller...\n", variant.Name.c_str());
     MeasureGame(options, variant, report, catPeakKiB);
     MeasureDoorIdle(options, variant, idleFloor, report);
-    MeasureEcho(options, variant, echoFloor, report);
+    MeasureEcho(options, variant, report);
   }
   std::fprintf(stderr, "measuring start-ups, %d rounds...\n", options.Runs);
   MeasureStartUps(options, offered, report);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/line_calls.h"
 #include "platform/line_rescue.h"
@@ -41,6 +42,9 @@ struct HandedLine {
   FoundDescriptor Output;
   bool Gone = false;     // the far side hung up, or the host said so
   bool Blocked = false;  // the output did not take all that was offered last
+  // A read since the status was last looked at found the far side there (bytes, or none yet):
+  // where one descriptor serves both ways, the status then needs no poll.
+  bool Answered = false;
 };
 
 HandedLine& Of(void* state) {
@@ -58,8 +62,14 @@ ssize_t HandedReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   const FoundDescriptor& input = line.Input;
   ssize_t count = input.Socket ? LineSystem.Receive(input.Working, buffer, size, MSG_DONTWAIT)
                                : LineSystem.Read(input.Working, buffer, size);
-  if (count > 0) return count;
-  if (count < 0 && TemporaryLineError()) return 0;
+  if (count > 0) {
+    line.Answered = true;
+    return count;
+  }
+  if (count < 0 && TemporaryLineError()) {
+    line.Answered = errno == EAGAIN || errno == EWOULDBLOCK;
+    return 0;
+  }
   // End of file (a socket or pipe closed), EIO (a pty whose master is gone), ECONNRESET.
   line.Gone = true;
   return LineGone;
@@ -92,6 +102,13 @@ LineStatus HandedReadStatus(void* state) {
   HandedLine& line = Of(state);
   LineStatus status;
   if (IsGone(line)) return status;
+  // A far side that went shows in the read too, which ends in end of file or an error.
+  bool answered = std::exchange(line.Answered, false);
+  if (answered && !line.Blocked && line.Input.Working == line.Output.Working) {
+    status.Carrier = true;
+    status.ClearToSend = true;
+    return status;
+  }
   pollfd entries[2] = {{line.Input.Working, 0, 0}, {line.Output.Working, POLLOUT, 0}};
   if (poll(entries, 2, 0) > 0) {
     for (const pollfd& entry : entries) {

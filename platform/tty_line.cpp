@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 #include "platform/line_calls.h"
 #include "platform/line_rescue.h"
@@ -39,6 +40,9 @@ struct TtyLine {
   int FoundLines = 0;          // the modem lines as found (TIOCM_ bits)
   bool Blocked = false;        // the tty did not take all that was offered last
   bool Gone = false;           // the far side hung up or the device failed
+  // A read since the status was last looked at found the far side there (bytes, or none yet):
+  // a tty without modem lines then needs no poll to show its carrier.
+  bool Answered = false;
   bool BreakOn = false;        // the line is held in break
   int RescueSlot = -1;         // where a crash finds the settings and lines to put back
   bool MadeExclusive = false;  // the door set TIOCEXCL, to be cleared again
@@ -76,8 +80,14 @@ ssize_t TtyReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   TtyLine& tty = Of(state);
   if (tty.Gone) return LineGone;
   ssize_t count = LineSystem.Read(tty.Descriptor, buffer, size);
-  if (count > 0) return count;
-  if (count < 0 && TemporaryLineError()) return 0;
+  if (count > 0) {
+    tty.Answered = true;
+    return count;
+  }
+  if (count < 0 && TemporaryLineError()) {
+    tty.Answered = errno == EAGAIN || errno == EWOULDBLOCK;
+    return 0;
+  }
   tty.Gone = true;  // end of file on a tty, or EIO: hung up
   return LineGone;
 }
@@ -155,16 +165,20 @@ LineStatus TtyReadStatus(void* state) {
     status.ClearToSend = lines & TIOCM_CTS;
     return status;
   }
-  // No lines to read: a hang-up shows in poll, and whether the tty takes bytes again too.
+  // No lines to read: a hang-up shows in a read, which ends in end of file or EIO, and in poll,
+  // which also tells whether the tty takes bytes again.
+  status.Carrier = true;
+  status.ClearToSend = !tty.Blocked;
+  bool answered = std::exchange(tty.Answered, false);
+  if (answered && !tty.Blocked) return status;
   pollfd entry{tty.Descriptor, POLLOUT, 0};
   if (poll(&entry, 1, 0) > 0) {
     if (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) {
       tty.Gone = true;
-      return status;
+      return LineStatus();
     }
     if (entry.revents & POLLOUT) tty.Blocked = false;
   }
-  status.Carrier = true;
   status.ClearToSend = !tty.Blocked;
   return status;
 }

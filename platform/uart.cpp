@@ -29,6 +29,11 @@ namespace {
 
 // Bytes on the wire that the device has not taken yet; a whole board fits.
 constexpr std::size_t WireSize = 8192;
+// On an idle wire the device is offered what gathered once this many bytes have: a long screen
+// starts on its way at once, and a short answer (an echo, a cursor move) leaves whole, in one
+// write, at the service after it.
+constexpr std::size_t IdleBurst = 64;
+static_assert(IdleBurst < WireSize);
 // Bytes taken from the device at a time, waiting to come into RBR one by one.
 constexpr std::size_t IncomingSize = 512;
 // At the end, how long the device is given to take what is still on the wire.
@@ -77,10 +82,10 @@ struct Uart {
   const std::uint8_t** QuickReads = nullptr;
   std::uint8_t Bit = 0;  // 1 << Number
   std::size_t WireCount = 0;
-  // The wire's count at which a THR write takes the slower way: the wire's size, or 0 while the
-  // wire is idle (nothing was offered to the device since the last service), so that the quick
-  // way for every other byte tests one bound as it did before.
-  std::size_t WireSlowAt = 0;
+  // The wire's count at which a THR write takes the slower way: the wire's size, or the count
+  // before a whole burst while the wire is idle (nothing was offered to the device since the
+  // last service), so that the quick way for every other byte tests one bound.
+  std::size_t WireSlowAt = IdleBurst - 1;
   std::uint16_t Divisor = 12;              // 9600 bit/s
   bool FormatChanged = false;              // the divisor or format was written and not yet applied
   std::uint8_t AppliedLcr = LcrEightBits;  // the format the device was last given
@@ -219,17 +224,8 @@ void Flush(Uart& uart) {
   ShowLineStatus(uart);
 }
 
-// The first byte on an idle wire, offered to the device alone; false when the device took
-// nothing now and the byte must wait on the wire.
-bool StartWire(Uart& uart, std::uint8_t byte) {
-  if (!Connected(uart)) return false;
-  ssize_t taken = uart.Device.Ops->Transmit(uart.Device.State, &byte, 1);
-  if (taken == LineGone) uart.DeviceGone = true;
-  return taken > 0;
-}
-
 bool WireIdle(const Uart& uart) {
-  return uart.WireSlowAt == 0;
+  return uart.WireSlowAt != WireSize;
 }
 
 void PutOnWire(Uart& uart, std::uint8_t byte) {
@@ -380,16 +376,12 @@ std::uint8_t ReadRegister(Uart& uart, unsigned offset) {
   Refresh(uart);
 }
 
-// A byte written to THR over an idle wire: offered to the device alone, and on the wire only if
-// the device took nothing now; the bytes after it gather.
+// The byte that makes an idle wire's burst: the wire is offered to the device with it, and the
+// bytes after it gather for the next service.
 [[gnu::noinline]] void TransmitOnIdleWire(Uart& uart, std::uint8_t value) {
   uart.WireSlowAt = WireSize;
-  if (uart.WireCount == 0 && StartWire(uart, value)) {
-    uart.Arisen |= IerTransmitEmpty;
-    ShowLineStatus(uart);
-  } else {
-    PutOnWire(uart, value);
-  }
+  PutOnWire(uart, value);
+  Flush(uart);
   Refresh(uart);
 }
 
@@ -540,7 +532,7 @@ void ServiceUarts() {
 void FlushUarts() {
   for (Uart& uart : Ports.Uarts) {
     if (uart.State != Presence::Present) continue;
-    uart.WireSlowAt = 0;
+    uart.WireSlowAt = IdleBurst - 1;
     Flush(uart);
     Refresh(uart);
   }

@@ -255,16 +255,22 @@ TEST_F(ComPortTest, ALostCarrierEndsTheWaitOfAFullRing) {
   EXPECT_FALSE(ComCarrier());
 }
 
-// The first byte leaves at once, as it would on an idle line; the rest gathers behind it.
-TEST_F(ComPortTest, WhatIsSentBackToBackReachesTheDeviceInOneWriteAfterItsFirstByte) {
+// A screen starts on its way at once, its first burst in one write, and the rest gathers
+// behind it for one more; a short answer such as an echo leaves whole at the halt after it.
+TEST_F(ComPortTest, WhatIsSentBackToBackReachesTheDeviceInTwoWritesAndAnEchoInOne) {
   ASSERT_EQ(Open(2), 0);
   std::string screen(4000, '#');
   ComPutString(screen);
   EXPECT_EQ(SimLineWriteCount(), 1);
-  EXPECT_EQ(SimLineOutput(), "#");
+  EXPECT_EQ(SimLineOutput(), screen.substr(0, 64));
   Halt();
   EXPECT_EQ(SimLineWriteCount(), 2);
   EXPECT_EQ(SimLineOutput(), screen);
+  ComPutString("\x1b[1;33;47m\x1b[22;17H7");
+  EXPECT_EQ(SimLineWriteCount(), 2);
+  Halt();
+  EXPECT_EQ(SimLineWriteCount(), 3);
+  EXPECT_EQ(SimLineOutput(), screen + "\x1b[1;33;47m\x1b[22;17H7");
 }
 
 // A wait for a key services the line, so a byte can reach the receive ring after the program

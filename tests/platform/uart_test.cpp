@@ -8,6 +8,7 @@
 // of interrupt.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/machine.h"
@@ -179,32 +180,40 @@ TEST_F(UartTest, IirFollowsTheTransmitterThroughIerChangesAndThrWrites) {
   EXPECT_EQ(SimLineOutput(), "ab");
 }
 
-// A byte on an idle wire is offered to the device at once; what follows it gathers on the wire
-// until the next service, and the transmitter shows busy until then.
-TEST_F(UartTest, AByteOnAnIdleWireReachesTheDeviceAtOnceAndWhatFollowsGathers) {
-  PortOut(Data, 'a');
-  EXPECT_EQ(SimLineOutput(), "a");
+// What is sent on an idle wire gathers until a burst of 64 bytes is on it: a shorter answer
+// reaches the device whole, in one write, at the next service; a longer text is offered as its
+// burst is complete, and what follows gathers for the service. The transmitter shows busy
+// until the service.
+TEST_F(UartTest, AnIdleWireOffersItsFirstBurstAtOnceAndAShortAnswerWhole) {
+  const std::string burst(64, 'b');
+  for (std::size_t sent = 0; sent + 1 < burst.size(); ++sent) PortOut(Data, 'b');
+  EXPECT_EQ(SimLineWriteCount(), 0);
   EXPECT_EQ(PortIn(Lsr) & 0x60, 0x20);
   PortOut(Data, 'b');
+  EXPECT_EQ(SimLineOutput(), burst) << "offered with its last byte";
   PortOut(Data, 'c');
-  EXPECT_EQ(SimLineOutput(), "a");
+  PortOut(Data, 'd');
   EXPECT_EQ(SimLineWriteCount(), 1);
+  EXPECT_EQ(PortIn(Lsr) & 0x60, 0x20);
   ServiceSerialLines();
-  EXPECT_EQ(SimLineOutput(), "abc");
+  EXPECT_EQ(SimLineOutput(), burst + "cd");
   EXPECT_EQ(SimLineWriteCount(), 2);
   EXPECT_EQ(PortIn(Lsr) & 0x60, 0x60);
-  PortOut(Data, 'd');
-  EXPECT_EQ(SimLineOutput(), "abcd") << "idle again after the service";
-  // A device that takes nothing now leaves the byte on the wire for the next service.
+  // Idle again after the service: a short answer waits for the next one and leaves whole.
+  for (char byte : std::string("\x1b[22;17H7")) PortOut(Data, static_cast<std::uint8_t>(byte));
+  EXPECT_EQ(SimLineWriteCount(), 2);
   ServiceSerialLines();
+  EXPECT_EQ(SimLineOutput(), burst + "cd\x1b[22;17H7");
+  EXPECT_EQ(SimLineWriteCount(), 3);
+  // A device that takes nothing now leaves the bytes on the wire for a later service.
   StopSimFarEndReading();
   PortOut(Data, 'e');
   PortOut(Data, 'f');
+  ServiceSerialLines();
   EXPECT_EQ(PortIn(Lsr) & 0x60, 0x20);
   SimFarEndReadsAfter(0, 2);
   ServiceSerialLines();
-  EXPECT_EQ(SimLineOutput(), "abcdef");
-  EXPECT_EQ(SimLineWriteCount(), 4);
+  EXPECT_EQ(SimLineOutput(), burst + "cd\x1b[22;17H7ef");
 }
 
 TEST_F(UartTest, AByteReceivedWhileThrEmptyIsPendingComesFirstAndTheTransmitterWaits) {
