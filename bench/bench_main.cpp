@@ -490,8 +490,8 @@ void MeasureInstructions(const Options& options, const std::vector<OfferedVarian
          static_cast<double>(shell->BeforeFirstWrite), "a shell writing one byte", Goal{}});
 
     // What a line costs beyond the local console to its whole first screen, spread over the
-    // bytes of that screen, is the emulated serial port's price of a byte. (A line's first byte
-    // leaves before the rest has gone through the port, so the first write tells nothing of it.)
+    // bytes of that screen, is the emulated serial port's price of a byte. (A line's first bytes
+    // leave before the rest has gone through the port, so the first write tells nothing of it.)
     if (local && offered[at].How->How != Arrangement::LocalConsole) {
       report.Figures.push_back({"instructions to whole first screen", name, "",
                                 static_cast<double>(counts[at]->BeforeSecondWrite),
@@ -610,7 +610,7 @@ int main(int argc, char** argv) {
   StoreFigures store =
       MeasureStoreCost(options.Samples / 5 + 1, std::max(1, options.IdleSeconds / 4));
   report.Figures.push_back({"StoreScore, 99 records", "one node", "us", store.MedianUs,
-                            store.FloorMedianUs, "a locked crash-safe rewrite of the file",
+                            store.FloorMedianUs, "a locked read and crash-safe rewrite of the file",
                             RatioAtMost(1.1)});
   report.Figures.push_back({"stores, nine nodes at once",
                             "nine nodes",

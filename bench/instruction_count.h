@@ -2,9 +2,9 @@
 // which dumps its count before every call of write: the first dump holds everything from the
 // first instruction of the dynamic loader up to the first byte leaving, the second what ran
 // from there to the next write. A door on the local console writes its first screen in one
-// write; on a line the first byte leaves alone as the emulated UART takes it, and the rest of
-// the screen in the next write. So these are the costs of a start-up to the first byte and to
-// the whole first screen, free of the noise of wall time.
+// write; on a line its first 64 bytes leave together as soon as the emulated UART has them, and
+// the rest of the screen in the next write. So these are the costs of a start-up to the first byte
+// and to the whole first screen, free of the noise of wall time.
 #pragma once
 
 #include <cstdint>

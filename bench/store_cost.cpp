@@ -3,6 +3,7 @@
 #include "bench/store_cost.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/far_end.h"
@@ -41,15 +43,26 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   close(descriptor);
 }
 
-// The floor: under an exclusive record lock, the bytes to a new file, flushed, renamed over the
-// old one and the rename flushed into the folder.
-void RewriteUnderLock(const std::string& bytes) {
+// The floor: the least that a store must do. Under an exclusive record lock, the file read
+// whole (the store adds to the records as they stand, which another node may have changed),
+// then its bytes to a new file that takes the old one's owner and mode, flushed, renamed over
+// the old one and the rename flushed into the folder.
+void ReadAndRewriteUnderLock(const std::string& bytes) {
   int lock = open("floor.lck", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   struct flock region {};
   region.l_type = F_WRLCK;
   region.l_whence = SEEK_SET;
   fcntl(lock, F_SETLKW, &region);
-  int file = open("floor.new", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int old = open("floor.dat", O_RDONLY | O_CLOEXEC);
+  std::string read(bytes.size() + 1, '\0');
+  if (old < 0 || ::read(old, read.data(), read.size()) != static_cast<ssize_t>(bytes.size()))
+    std::exit(1);
+  close(old);
+  struct stat status {};
+  if (stat("floor.dat", &status) != 0) std::exit(1);
+  int file = open("floor.new", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fchown(file, status.st_uid, status.st_gid) != 0 || fchmod(file, status.st_mode & 07777) != 0)
+    std::exit(1);
   if (write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::exit(1);
   fsync(file);
   close(file);
@@ -60,9 +73,18 @@ void RewriteUnderLock(const std::string& bytes) {
   close(lock);
 }
 
-// One node's caller, admitted as the door admits one.
+// Today on the machine's clock, as the door's platform gives a date.
+CalendarDate Today() {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// One node's caller, admitted as the door admits one, on the day the file's records were
+// played: the store is the month's ordinary one.
 void AdmitNodeCaller(int node) {
-  InstallQuietPlatform();
+  InstallQuietPlatform(Today());
   CallerInfo.FirstName = "PLAYER";
   CallerInfo.LastName = PlayerName(node);
   AdmitPlayer();
@@ -85,20 +107,13 @@ pid_t Spawn(const std::filesystem::path& folder, int output, const std::function
   _exit(0);
 }
 
-// Runs the works at once, each in a child; their results.
-std::vector<double> RunAll(const std::filesystem::path& folder,
-                           const std::vector<std::function<double()>>& works) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) std::exit(1);
-  std::vector<pid_t> children;
-  for (const auto& work : works) children.push_back(Spawn(folder, pipeEnds[1], work));
-  close(pipeEnds[1]);
+// The numbers written to the pipe, one a line, until its end; closes it.
+std::vector<double> ReadResults(int descriptor) {
   std::string text;
   char buffer[256];
-  for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t count; (count = read(descriptor, buffer, sizeof buffer)) > 0;)
     text.append(buffer, static_cast<std::size_t>(count));
-  close(pipeEnds[0]);
-  for (pid_t child : children) waitpid(child, nullptr, 0);
+  close(descriptor);
   std::vector<double> results;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
@@ -108,15 +123,40 @@ std::vector<double> RunAll(const std::filesystem::path& folder,
   return results;
 }
 
-// The median microseconds of the operation, timed samples times.
-double MedianTime(int samples, const std::function<void()>& operation) {
-  std::vector<double> times;
-  for (int sample = 0; sample < samples; ++sample) {
+// Runs the works at once, each in a child; their results.
+std::vector<double> RunAll(const std::filesystem::path& folder,
+                           const std::vector<std::function<double()>>& works) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) std::exit(1);
+  std::vector<pid_t> children;
+  for (const auto& work : works) children.push_back(Spawn(folder, pipeEnds[1], work));
+  close(pipeEnds[1]);
+  std::vector<double> results = ReadResults(pipeEnds[0]);
+  for (pid_t child : children) waitpid(child, nullptr, 0);
+  return results;
+}
+
+// The median microseconds of each of two operations, timed in turn samples times each, the
+// first of them first in every other round, so that both meet the machine as it is then.
+std::pair<double, double> MedianTimesInTurn(int samples, const std::function<void()>& first,
+                                            const std::function<void()>& second) {
+  std::vector<double> firstTimes;
+  std::vector<double> secondTimes;
+  auto time = [](const std::function<void()>& operation, std::vector<double>& times) {
     std::int64_t start = NowNs();
     operation();
     times.push_back(static_cast<double>(NowNs() - start) / 1000.0);
+  };
+  for (int sample = 0; sample < samples; ++sample) {
+    if (sample % 2 == 0) {
+      time(first, firstTimes);
+      time(second, secondTimes);
+    } else {
+      time(second, secondTimes);
+      time(first, firstTimes);
+    }
   }
-  return Median(times);
+  return {Median(firstTimes), Median(secondTimes)};
 }
 
 // How many times the operation ran until the deadline.
@@ -169,13 +209,28 @@ StoreFigures MeasureStoreCost(int samples, int seconds) {
   WriteBytes((folder / "floor.dat").string(), bytes);
 
   StoreFigures figures;
-  figures.MedianUs = RunAll(folder, {[&] {
-                              AdmitNodeCaller(1);
-                              return MedianTime(samples, StoreOnce);
-                            }})
-                         .at(0);
-  figures.FloorMedianUs =
-      RunAll(folder, {[&] { return MedianTime(samples, [&] { RewriteUnderLock(bytes); }); }}).at(0);
+  // The child writes the two medians as two results.
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) std::exit(1);
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (chdir(folder.c_str()) != 0) _exit(1);
+    std::pair<double, double> medians;
+    int code = RunProgram([&] {
+      AdmitNodeCaller(1);
+      medians = MedianTimesInTurn(samples, StoreOnce, [&] { ReadAndRewriteUnderLock(bytes); });
+    });
+    std::string text = std::to_string(medians.first) + "\n" + std::to_string(medians.second) + "\n";
+    if (code != 0 || write(pipeEnds[1], text.data(), text.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::vector<double> medians = ReadResults(pipeEnds[0]);
+  waitpid(child, nullptr, 0);
+  if (medians.size() != 2) std::exit(1);
+  figures.MedianUs = medians[0];
+  figures.FloorMedianUs = medians[1];
 
   // The nodes start together and store until the same moment.
   std::int64_t deadline = NowNs() + static_cast<std::int64_t>(seconds) * 1000000000 + 200000000;
@@ -192,8 +247,9 @@ StoreFigures MeasureStoreCost(int samples, int seconds) {
       Sum(RunAll(folder, nodes)) / (static_cast<double>(deadline - started) / 1e9);
   deadline = NowNs() + static_cast<std::int64_t>(seconds) * 1000000000 + 200000000;
   for (int node = 1; node <= Nodes; ++node)
-    floors.push_back(
-        [&bytes, deadline] { return CountUntil(deadline, [&] { RewriteUnderLock(bytes); }); });
+    floors.push_back([&bytes, deadline] {
+      return CountUntil(deadline, [&] { ReadAndRewriteUnderLock(bytes); });
+    });
   started = NowNs();
   figures.FloorNinePerSecond =
       Sum(RunAll(folder, floors)) / (static_cast<double>(deadline - started) / 1e9);

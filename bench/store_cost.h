@@ -1,13 +1,13 @@
 // The cost of storing a game's score in a full player file: StoreScore run by processes that
-// are nodes in all but their terminal, beside the least that a crash-safe rewrite of a file of
-// the same size under the same kind of lock costs.
+// are nodes in all but their terminal, beside the least that a store must cost: under the same
+// kind of lock, the file of the same size read and rewritten crash-safe, its owner and mode kept.
 #pragma once
 
 #include <string>
 
 struct StoreFigures {
   double MedianUs = 0;            // one node's StoreScore with 99 records
-  double FloorMedianUs = 0;       // one rewrite of the same bytes
+  double FloorMedianUs = 0;       // one read and rewrite of the same bytes
   double NineNodesPerSecond = 0;  // stores a second, nine nodes storing at once
   double FloorNinePerSecond = 0;  // rewrites a second, nine processes at once
 };

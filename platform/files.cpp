@@ -310,8 +310,9 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t mo
 }
 
 int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
-  // Non-blocking for the open only: a FIFO without a reader then fails at once (ENXIO), and a
-  // serial device does not wait for its carrier.
+  // Non-blocking for the open: a FIFO without a reader then fails at once (ENXIO), and a serial
+  // device does not wait for its carrier. What is kept is a regular file, which reads, writes
+  // and takes record locks alike with the flag or without it, so it stays as opened.
   int descriptor = FileSystem.Open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   struct stat status {};
   if (descriptor < 0) {
@@ -325,7 +326,6 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
     errno = reason;
     return -1;
   }
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   return descriptor;
 }
 
@@ -344,9 +344,14 @@ int OpenSharedFile(const std::string& path, int flags) {
 }
 
 int ReplaceFile(const std::string& path, std::string_view content) {
-  std::string target = ReplacedPath(path);
+  // One look serves the usual case, the file itself in place; a link is followed to its end.
   struct stat old {};
-  bool replacing = stat(target.c_str(), &old) == 0;
+  bool replacing = lstat(path.c_str(), &old) == 0;
+  std::string target = path;
+  if (replacing && S_ISLNK(old.st_mode)) {
+    target = ReplacedPath(path);
+    replacing = stat(target.c_str(), &old) == 0;
+  }
   if (replacing && !S_ISREG(old.st_mode)) return NotRegularError(old);
   std::string fresh;
   int descriptor = -1;

@@ -84,10 +84,16 @@ std::size_t DayNumber() {
       std::clamp<long long>(NumberOf(CharactersOf(DateText, 4, 5)), 1, 31));
 }
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char character) {
-    return character >= '0' && character <= '9';
-  });
+// The number that a run of decimal digits writes, or nothing when it is empty or holds
+// anything else (a sign, a blank).
+std::optional<long long> DigitsValue(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  long long value = 0;
+  for (char character : text) {
+    if (character < '0' || character > '9') return std::nullopt;
+    value = value * 10 + (character - '0');
+  }
+  return value;
 }
 
 // The year and month of an mm-dd-yyyy date as one number that grows with time (12 × year +
@@ -95,11 +101,11 @@ bool AllDigits(std::string_view text) {
 // program's, or a damaged one) is kept as it is: it must not start a roll-over that would
 // throw the whole month's standings away.
 std::optional<long long> MonthKeyOf(std::string_view date) {
-  if (date.size() != 10 || !AllDigits(date.substr(0, 2)) || !AllDigits(date.substr(6, 4)))
-    return std::nullopt;
-  long long month = NumberOf(date.substr(0, 2));
-  if (month < 1 || month > 12) return std::nullopt;
-  return NumberOf(date.substr(6, 4)) * 12 + month - 1;
+  if (date.size() != 10) return std::nullopt;
+  std::optional<long long> month = DigitsValue(date.substr(0, 2));
+  std::optional<long long> year = DigitsValue(date.substr(6, 4));
+  if (!month || !year || *month < 1 || *month > 12) return std::nullopt;
+  return *year * 12 + *month - 1;
 }
 
 // The month that the table holds: the latest of its records' months.
@@ -147,7 +153,13 @@ PlayerRecord FreshRecord(const std::string& date) {
 
 std::string WriteTable(const std::vector<PlayerRecord>& table) {
   std::string bytes;
-  for (const PlayerRecord& record : table) bytes += WritePlayerRecord(record);
+  bytes.reserve(table.size() * RecordSize);
+  for (const PlayerRecord& record : table) {
+    if (record.Stored.size() == RecordSize)
+      bytes += record.Stored;
+    else
+      bytes += WritePlayerRecord(record);
+  }
   return bytes;
 }
 
@@ -223,10 +235,12 @@ void FindCaller() {
 }
 
 // The records in standings order with the caller's record placed: before the first record
-// that the new score equals or beats, unless the walk meets the caller's own slot first.
-std::vector<PlayerRecord> PlaceInStandings(const std::vector<PlayerRecord>& slots,
+// that the new score equals or beats, unless the walk meets the caller's own slot first. The
+// records are moved, not copied: a store does this with the whole table under the lock.
+std::vector<PlayerRecord> PlaceInStandings(std::vector<PlayerRecord> slots,
                                            const PlayerRecord& caller, std::int32_t score) {
   std::vector<PlayerRecord> standings;
+  standings.reserve(slots.size() + 1);
   bool written = false;
   for (std::size_t i = 0; i < slots.size();) {
     if (!written && score >= ScoreOf(slots[i])) {
@@ -238,8 +252,8 @@ std::vector<PlayerRecord> PlaceInStandings(const std::vector<PlayerRecord>& slot
       ++i;
       continue;
     }
-    standings.push_back(slots[i]);
     if (slots[i].Name == RecordName) written = true;
+    standings.push_back(std::move(slots[i]));
     ++i;
   }
   return standings;
@@ -265,17 +279,17 @@ void TellScoreNotKept() {
 
 std::vector<PlayerRecord> ReadPlayerRecords(std::string_view bytes) {
   std::vector<PlayerRecord> records;
+  records.reserve(std::min<std::size_t>(bytes.size() / RecordSize, MostPlayers));
   for (std::size_t at = 0; at + RecordSize <= bytes.size() && records.size() < MostPlayers;
        at += RecordSize) {
     std::string_view stored = bytes.substr(at, RecordSize);
-    PlayerRecord record;
+    PlayerRecord& record = records.emplace_back();
     record.Name = FieldOf(stored, NameAt, NameCapacity);
     record.LastPlayed = FieldOf(stored, LastPlayedAt, LastPlayedCapacity);
     record.MonthScore = FieldOf(stored, MonthScoreAt, MonthScoreCapacity);
     record.Days = FieldOf(stored, DaysAt, DayCount);
     record.Days.resize(DayCount, 'O');
     record.Stored = std::string(stored);
-    records.push_back(std::move(record));
   }
   return records;
 }
@@ -383,7 +397,8 @@ void StoreScore() {
     CallerDaysMonth = month.value_or(-1);
     HasRecord = true;
     StoredScore = score;
-    PlayerTable = PlaceInStandings(PlayerTable, *own, score);
+    PlayerRecord caller = *own;
+    PlayerTable = PlaceInStandings(std::move(PlayerTable), caller, score);
     ReplaceOrStop(PlayerFileName, WriteTable(PlayerTable) + unused);
   });
   if (!kept) TellScoreNotKept();
