@@ -18,11 +18,12 @@
 //     PortOut takes it to UartWrite, whose WriteTransmitter has PutOnWire put it on the UART's
 //     wire. The next THR interrupt sends the next byte, until TxRing is empty and the handler
 //     turns the cause off.
-//  4. At the next service of the lines (ServiceSerialLines, after each wait and halt, or at once
-//     when the wire is full) the UART's Flush offers the wire to the device behind it through
-//     its LineOps Transmit. With --utf8 the UTF-8 layer (platform/line_layers.cpp,
-//     EncodeLineUtf8) turns code page 437 into UTF-8 first, and with --telnet the telnet layer
-//     under it doubles 0xFF (TelnetFilter::Escape) and sends its own replies first.
+//  4. At the next service of the lines (ServiceSerialLines, after each wait and halt), or at
+//     once when an idle wire holds its first 64 bytes or the wire is full, the UART's Flush
+//     offers the wire to the device behind it through its LineOps Transmit. With --utf8 the
+//     UTF-8 layer (platform/line_layers.cpp, EncodeLineUtf8) turns code page 437 into UTF-8
+//     first, and with --telnet the telnet layer under it doubles 0xFF (TelnetFilter::Escape)
+//     and sends its own replies first.
 //  5. The backend writes it: TtyTransmit (platform/tty_line.cpp) or HandedTransmit
 //     (platform/handed_line.cpp), through LineSystem.Write or LineSystem.Send, to the serial
 //     device, the pty or the socket at whose far end the caller sits.
