@@ -62,14 +62,9 @@ ssize_t HandedReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   const FoundDescriptor& input = line.Input;
   ssize_t count = input.Socket ? LineSystem.Receive(input.Working, buffer, size, MSG_DONTWAIT)
                                : LineSystem.Read(input.Working, buffer, size);
-  if (count > 0) {
-    line.Answered = true;
-    return count;
-  }
-  if (count < 0 && TemporaryLineError()) {
-    line.Answered = errno == EAGAIN || errno == EWOULDBLOCK;
-    return 0;
-  }
+  line.Answered = ReadFoundFarSide(count);
+  if (count > 0) return count;
+  if (count < 0 && TemporaryLineError()) return 0;
   // End of file (a socket or pipe closed), EIO (a pty whose master is gone), ECONNRESET.
   line.Gone = true;
   return LineGone;
@@ -102,7 +97,7 @@ LineStatus HandedReadStatus(void* state) {
   HandedLine& line = Of(state);
   LineStatus status;
   if (IsGone(line)) return status;
-  // A far side that went shows in the read too, which ends in end of file or an error.
+  // A far side that went shows in the read too (ReadFoundFarSide).
   bool answered = std::exchange(line.Answered, false);
   if (answered && !line.Blocked && line.Input.Working == line.Output.Working) {
     status.Carrier = true;

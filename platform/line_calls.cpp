@@ -20,3 +20,7 @@ void RestoreLineSystem() {
 bool TemporaryLineError() {
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
+
+bool ReadFoundFarSide(ssize_t count) {
+  return count > 0 || (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}

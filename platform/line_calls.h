@@ -22,3 +22,7 @@ void RestoreLineSystem();
 // Whether the errno of a failed call means only "not now" (nothing to read, no room, or a
 // signal came). Any other error on a line is the device failing or its far side gone.
 bool TemporaryLineError();
+// Whether a read that returned count found the far side there: bytes, or none yet (EAGAIN). A
+// far side that went reads as end of file or an error, so a backend whose status would only
+// look for a hang-up needs no other look after such a read.
+bool ReadFoundFarSide(ssize_t count);

@@ -80,14 +80,9 @@ ssize_t TtyReceive(void* state, std::uint8_t* buffer, std::size_t size) {
   TtyLine& tty = Of(state);
   if (tty.Gone) return LineGone;
   ssize_t count = LineSystem.Read(tty.Descriptor, buffer, size);
-  if (count > 0) {
-    tty.Answered = true;
-    return count;
-  }
-  if (count < 0 && TemporaryLineError()) {
-    tty.Answered = errno == EAGAIN || errno == EWOULDBLOCK;
-    return 0;
-  }
+  tty.Answered = ReadFoundFarSide(count);
+  if (count > 0) return count;
+  if (count < 0 && TemporaryLineError()) return 0;
   tty.Gone = true;  // end of file on a tty, or EIO: hung up
   return LineGone;
 }
@@ -165,8 +160,8 @@ LineStatus TtyReadStatus(void* state) {
     status.ClearToSend = lines & TIOCM_CTS;
     return status;
   }
-  // No lines to read: a hang-up shows in a read, which ends in end of file or EIO, and in poll,
-  // which also tells whether the tty takes bytes again.
+  // No lines to read: a hang-up shows in a read (ReadFoundFarSide), and in poll, which also
+  // tells whether the tty takes bytes again.
   status.Carrier = true;
   status.ClearToSend = !tty.Blocked;
   bool answered = std::exchange(tty.Answered, false);
