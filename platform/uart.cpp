@@ -4,13 +4,14 @@
 //
 // The UART transmits at once: a byte written to THR goes to the wire, where the bytes wait
 // until the device takes them, so that what the driver sends back to back reaches the device in
-// one write. A byte that finds the wire idle (nothing offered to the device since the last
-// service of the lines) is offered to the device at once, as an 8250 starts shifting a byte out
-// the moment THR takes it, so the caller sees the first byte of a screen before the rest has
-// gone through the UART; what follows it gathers for the next service. Only when the wire is full
-// does THR stay full, and the transmitter holds back the driver, as a slow line does. Received
-// bytes are taken from the device only while RBR is free, so a byte the program does not take waits
-// in the device, not in the UART.
+// one write. On an idle wire (nothing offered to the device since the last service of the
+// lines) the first burst of bytes is offered at once, as an 8250 starts shifting out the moment
+// THR takes a byte, so the caller sees the start of a screen before the rest has gone through
+// the UART, while a short answer still leaves whole in one write; what follows the burst
+// gathers for the next service. Only when the wire is full does THR stay full, and the
+// transmitter holds back the driver, as a slow line does. Received bytes are taken from the
+// device only while RBR is free, so a byte the program does not take waits in the device, not
+// in the UART.
 //
 // Each UART keeps what its registers read, its IIR and its interrupt output among them, and works
 // them out again only after an access or a service that changes them: a read that changes
@@ -64,9 +65,6 @@ constexpr RegisterFile PowerOnRegisters = {
 struct Uart {
   Presence State = Presence::Untouched;
   RegisterFile Registers = PowerOnRegisters;
-  // Bit n: reading register n changes the UART, so that read takes the slower way. RBR always;
-  // MSR while it shows a change. (IIR while it shows THR empty, as the IIR itself says.)
-  std::uint8_t ReadEffects = 1 << UartData;
   // The interrupt causes that have arisen, enabled or not, in the IER's bits: RBR holds a byte
   // not yet read, THR became empty and no IIR read or THR write took that back, the modem lines
   // changed since the MSR was read.
@@ -149,8 +147,10 @@ int UartAt(std::uint16_t port) {
   return block < BlockCount ? UartOfBlock[block] : -1;
 }
 
+// Whether reading the register changes the UART, so that the read takes the slower way: RBR
+// always, MSR while it shows a change, IIR while it shows THR empty.
 bool ReadChanges(const Uart& uart, unsigned offset) {
-  return ((uart.ReadEffects >> offset) & 1) ||
+  return offset == UartData || (offset == UartMsr && uart.Changes != 0) ||
          (offset == UartIir && uart.Registers[UartIir] == IirTransmitEmpty);
 }
 
@@ -282,9 +282,9 @@ constexpr std::array<std::uint8_t, 16> IirOfCauses = [] {
 }();
 
 // The registers that show the UART's state, as they must read after its last change: IIR, LSR
-// and MSR, and which reads change something.
+// and MSR.
 struct Shown {
-  std::uint8_t Iir, Lsr, Msr, ReadEffects;
+  std::uint8_t Iir, Lsr, Msr;
 };
 Shown ShownState(const Uart& uart) {
   Shown shown;
@@ -294,8 +294,6 @@ Shown ShownState(const Uart& uart) {
       (uart.HoldingFull ? 0 : LsrTransmitEmpty) |
       (!uart.HoldingFull && uart.WireCount == 0 && WireIdle(uart) ? LsrIdle : 0));
   shown.Msr = uart.Lines | uart.Changes;
-  shown.ReadEffects =
-      static_cast<std::uint8_t>((1 << UartData) | (uart.Changes != 0 ? 1 << UartMsr : 0));
   return shown;
 }
 
@@ -306,7 +304,7 @@ bool ShowsItsState(const Uart& uart) {
   for (unsigned offset = 0; offset < UartPortSpan; ++offset)
     quick = quick && uart.QuickReads[offset] == QuickRead(uart, offset);
   return quick && uart.Registers[UartIir] == shown.Iir && uart.Registers[UartLsr] == shown.Lsr &&
-         uart.Registers[UartMsr] == shown.Msr && uart.ReadEffects == shown.ReadEffects;
+         uart.Registers[UartMsr] == shown.Msr;
 }
 
 void ShowLineStatus(Uart& uart) {
@@ -315,8 +313,6 @@ void ShowLineStatus(Uart& uart) {
 
 void ShowModemStatus(Uart& uart) {
   uart.Registers[UartMsr] = uart.Lines | uart.Changes;
-  uart.ReadEffects = static_cast<std::uint8_t>((uart.ReadEffects & ~(1 << UartMsr)) |
-                                               (uart.Changes != 0 ? 1 << UartMsr : 0));
   uart.QuickReads[UartMsr] = QuickRead(uart, UartMsr);
 }
 
