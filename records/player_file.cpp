@@ -68,10 +68,24 @@ std::string FieldOf(std::string_view record, std::size_t at, std::size_t capacit
   return std::string(record.substr(at + 1, length));
 }
 
-void PutField(std::string& record, std::size_t at, std::size_t capacity, std::string_view text) {
+void PutField(std::string& bytes, std::size_t at, std::size_t capacity, std::string_view text) {
   std::size_t length = std::min(text.size(), capacity);
-  record[at] = static_cast<char>(length);
-  record.replace(at + 1, length, text.substr(0, length));
+  bytes[at] = static_cast<char>(length);
+  bytes.replace(at + 1, length, text.substr(0, length));
+}
+
+// The record's 80 bytes after bytes: as read while the record is unchanged, else its fields.
+void AppendPlayerRecord(std::string& bytes, const PlayerRecord& record) {
+  if (record.Stored.size() == RecordSize) {
+    bytes += record.Stored;
+    return;
+  }
+  std::size_t start = bytes.size();
+  bytes.resize(start + RecordSize, '\0');
+  PutField(bytes, start + NameAt, NameCapacity, record.Name);
+  PutField(bytes, start + LastPlayedAt, LastPlayedCapacity, record.LastPlayed);
+  PutField(bytes, start + MonthScoreAt, MonthScoreCapacity, record.MonthScore);
+  PutField(bytes, start + DaysAt, DayCount, record.Days);
 }
 
 std::int32_t ScoreValue(std::string_view text) {
@@ -154,12 +168,7 @@ PlayerRecord FreshRecord(const std::string& date) {
 std::string WriteTable(const std::vector<PlayerRecord>& table) {
   std::string bytes;
   bytes.reserve(table.size() * RecordSize);
-  for (const PlayerRecord& record : table) {
-    if (record.Stored.size() == RecordSize)
-      bytes += record.Stored;
-    else
-      bytes += WritePlayerRecord(record);
-  }
+  for (const PlayerRecord& record : table) AppendPlayerRecord(bytes, record);
   return bytes;
 }
 
@@ -295,12 +304,8 @@ std::vector<PlayerRecord> ReadPlayerRecords(std::string_view bytes) {
 }
 
 std::string WritePlayerRecord(const PlayerRecord& record) {
-  if (record.Stored.size() == RecordSize) return record.Stored;
-  std::string bytes(RecordSize, '\0');
-  PutField(bytes, NameAt, NameCapacity, record.Name);
-  PutField(bytes, LastPlayedAt, LastPlayedCapacity, record.LastPlayed);
-  PutField(bytes, MonthScoreAt, MonthScoreCapacity, record.MonthScore);
-  PutField(bytes, DaysAt, DayCount, record.Days);
+  std::string bytes;
+  AppendPlayerRecord(bytes, record);
   return bytes;
 }
 
