@@ -55,9 +55,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // The first bytes of a regular file, at most most of them, refused as ReadWholeFile refuses.
 std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most);
 
-// Opens a file for writing only when it is a regular file or a symbolic link to one (created
-// with mode when it does not exist): a FIFO, a device or a folder in its place is refused,
-// EINVAL (EISDIR for a folder), and opening it never waits for a reader or a modem. The
+// Opens a file, with flags, only when it is a regular file or a symbolic link to one (created
+// with mode when flags ask for it and it does not exist): a FIFO, a device or a folder in its place
+// is refused, EINVAL (EISDIR for a folder), and opening it never waits for a reader or a modem. The
 // descriptor, or -1 with errno set.
 int OpenRegularFile(const std::string& path, int flags, mode_t mode);
 
