@@ -145,22 +145,6 @@ void CloseKeepingError(int descriptor) {
   errno = reason;
 }
 
-// Writes all of content, going on after short writes. False (errno set) on a failure.
-bool WriteAll(int descriptor, std::string_view content) {
-  while (!content.empty()) {
-    ssize_t written = FileSystem.Write(descriptor, content.data(), content.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    // A disk that takes nothing and reports no error is full.
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // A name for the new file beside the one it replaces. Several programs, on this machine or on
 // others sharing the directory, may replace the same file at once, so each takes a name of its
 // own: random, and created exclusively.
@@ -282,6 +266,21 @@ std::string ResolveDosPath(std::string_view path) {
     start = end + 1;
   }
   return resolved;
+}
+
+bool WriteAll(int descriptor, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t written = FileSystem.Write(descriptor, content.data(), content.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    // A disk that takes nothing and reports no error is full.
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -52,6 +52,10 @@ void RestoreFileSystem();
 // a regular file, or a read fails half-way (a part of a file is never taken for the whole).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// Writes all of content to the descriptor, going on after short writes and interruptions.
+// False (errno set; ENOSPC when nothing more is taken and no error is told) on a failure.
+bool WriteAll(int descriptor, std::string_view content);
+
 // The first bytes of a regular file, at most most of them, refused as ReadWholeFile refuses.
 std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most);
 

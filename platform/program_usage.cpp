@@ -4,24 +4,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
+#include "platform/files.h"
 #include "program_version.h"
-
-namespace {
-
-bool WriteAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::string_view program,
                                       std::string_view usage) {
@@ -29,9 +15,10 @@ std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::st
   // a visit.
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help") return WriteAll(usage) ? 0 : 1;
+    if (argument == "--help") return WriteAll(STDOUT_FILENO, usage) ? 0 : 1;
     if (argument == "--version") {
-      return WriteAll(std::string(program) + " " + ProgramVersionText + "\n") ? 0 : 1;
+      return WriteAll(STDOUT_FILENO, std::string(program) + " " + ProgramVersionText + "\n") ? 0
+                                                                                             : 1;
     }
   }
   return std::nullopt;
