@@ -9,22 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "comm/door_options.h"
-#include "comm/node_config.h"
-#include "door/drop_file.h"
-#include "game/game_state_reset.h"
+#include "comm/comm_values.h"
+#include "game/door_state_reset.h"
 #include "platform/quiet_backend.h"
-#include "records/player_file.h"
 
 void StartQuietDoor() {
   InstallQuietPlatform();
-  ResetNodeConfig();
+  ResetDoorState();
   NodeText = "1";
-  ResetDropFile();
-  ResetDoorOptions();
-  LocalMode = false;
-  ResetGameState();
-  ResetPlayerState();
 }
 
 InputFile::InputFile() {

@@ -14,6 +14,7 @@
 #include "comm/node_refusal.h"
 #include "door/drop_file.h"
 #include "door/terminal_output.h"
+#include "game/door_state_reset.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "tests/support/scratch_dir.h"

@@ -8,20 +8,10 @@
 #include <stdexcept>
 
 #include "comm/com_port.h"
-#include "comm/door_options.h"
-#include "comm/node_config.h"
-#include "door/caller_input.h"
-#include "door/chat.h"
-#include "door/clock_texts.h"
-#include "door/drop_file.h"
-#include "door/line_keys.h"
-#include "door/terminal_output.h"
-#include "door/time_limit.h"
-#include "game/game_state_reset.h"
+#include "game/door_state_reset.h"
 #include "platform/handed_line.h"
 #include "platform/line_input.h"
 #include "platform/machine.h"
-#include "records/player_file.h"
 #include "tests/support/sim_line.h"
 
 namespace {
@@ -319,18 +309,4 @@ bool RunUntilIdle(const std::function<void()>& procedure) {
   }
   Sim.StopWhenIdle = false;
   return idle;
-}
-
-void ResetDoorState() {
-  ResetTerminalOutput();
-  ResetLineKeys();
-  ResetCallerInput();
-  ResetChat();
-  ResetClockTexts();
-  ResetTimeLimit();
-  ResetDropFile();
-  ResetDoorOptions();
-  ResetNodeConfig();
-  ResetGameState();
-  ResetPlayerState();
 }

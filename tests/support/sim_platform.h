@@ -64,6 +64,3 @@ std::optional<int> RunUntilEnd(const std::function<void()>& procedure);
 // stops it there, so that a test can look at what the caller sees at that prompt. False (and a
 // test failure) when the procedure ended or returned before.
 bool RunUntilIdle(const std::function<void()>& procedure);
-
-// Puts every shared value of the door back to its program-start value.
-void ResetDoorState();
