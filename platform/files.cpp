@@ -206,6 +206,49 @@ void TakeOverStatus(int descriptor, const struct stat& old) {
   FileSystem.Fchmod(descriptor, old.st_mode & PermissionBits);
 }
 
+// The file that a replacement renames over, and its status when it exists.
+struct ReplacedFile {
+  std::string Target;
+  struct stat Old {};
+  bool Exists = false;
+};
+
+// One look serves the usual case, the file itself in place; a link is followed to its end.
+ReplacedFile FindReplaced(const std::string& path) {
+  ReplacedFile replaced;
+  replaced.Target = path;
+  replaced.Exists = lstat(path.c_str(), &replaced.Old) == 0;
+  if (replaced.Exists && S_ISLNK(replaced.Old.st_mode)) {
+    replaced.Target = ReplacedPath(path);
+    replaced.Exists = stat(replaced.Target.c_str(), &replaced.Old) == 0;
+  }
+  return replaced;
+}
+
+// ReplaceFile once the file it renames over is found.
+int ReplaceFound(const ReplacedFile& replaced, std::string_view content) {
+  if (replaced.Exists && !S_ISREG(replaced.Old.st_mode)) return NotRegularError(replaced.Old);
+  std::string fresh;
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
+    fresh = NewFileName(replaced.Target);
+    descriptor = FileSystem.Open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0 && errno != EEXIST) return errno;
+  }
+  if (descriptor < 0) return errno;
+  if (replaced.Exists) TakeOverStatus(descriptor, replaced.Old);
+  bool flushed = WriteAll(descriptor, content) && FileSystem.Fsync(descriptor) == 0;
+  if (!flushed) CloseKeepingError(descriptor);
+  // A close can be the first to report a failed write on a network file system.
+  if (!flushed || FileSystem.Close(descriptor) != 0 ||
+      FileSystem.Rename(fresh.c_str(), replaced.Target.c_str()) != 0) {
+    int error = errno;
+    FileSystem.Unlink(fresh.c_str());
+    return error;
+  }
+  return FlushFolder(FolderOf(replaced.Target));
+}
+
 // A file that every node shares in place (the lock file, the log) is every node's, whichever
 // user made it: readable by all, writable by each class of users that may write its folder,
 // and in the folder's group where this program may give it, so that a creator's restrictive
@@ -343,45 +386,17 @@ int OpenSharedFile(const std::string& path, int flags) {
 }
 
 int ReplaceFile(const std::string& path, std::string_view content) {
-  // One look serves the usual case, the file itself in place; a link is followed to its end.
-  struct stat old {};
-  bool replacing = lstat(path.c_str(), &old) == 0;
-  std::string target = path;
-  if (replacing && S_ISLNK(old.st_mode)) {
-    target = ReplacedPath(path);
-    replacing = stat(target.c_str(), &old) == 0;
-  }
-  if (replacing && !S_ISREG(old.st_mode)) return NotRegularError(old);
-  std::string fresh;
-  int descriptor = -1;
-  for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-    fresh = NewFileName(target);
-    descriptor = FileSystem.Open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno != EEXIST) return errno;
-  }
-  if (descriptor < 0) return errno;
-  if (replacing) TakeOverStatus(descriptor, old);
-  bool flushed = WriteAll(descriptor, content) && FileSystem.Fsync(descriptor) == 0;
-  if (!flushed) CloseKeepingError(descriptor);
-  // A close can be the first to report a failed write on a network file system.
-  if (!flushed || FileSystem.Close(descriptor) != 0 ||
-      FileSystem.Rename(fresh.c_str(), target.c_str()) != 0) {
-    int error = errno;
-    FileSystem.Unlink(fresh.c_str());
-    return error;
-  }
-  return FlushFolder(FolderOf(target));
+  return ReplaceFound(FindReplaced(path), content);
 }
 
 int ReplaceWritableFile(const std::string& path, std::string_view content) {
-  std::string target = ReplacedPath(path);
-  struct stat old {};
-  if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    bool writableByAnyone = (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    if (!writableByAnyone || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+  const ReplacedFile replaced = FindReplaced(path);
+  if (replaced.Exists && S_ISREG(replaced.Old.st_mode)) {
+    bool writableByAnyone = (replaced.Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (!writableByAnyone || faccessat(AT_FDCWD, replaced.Target.c_str(), W_OK, AT_EACCESS) != 0)
       return EACCES;
   }
-  return ReplaceFile(path, content);
+  return ReplaceFound(replaced, content);
 }
 
 int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watch) {
