@@ -167,3 +167,10 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
 }
+
+void InTurn(int rounds, const std::vector<std::function<void()>>& steps) {
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t step = 0; step < steps.size(); ++step)
+      steps[(static_cast<std::size_t>(round) + step) % steps.size()]();
+  }
+}

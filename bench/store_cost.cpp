@@ -139,26 +139,20 @@ std::vector<double> RunAll(const std::filesystem::path& folder, const std::vecto
   return results;
 }
 
-// The median microseconds of each of two operations, timed in turn samples times each, the
-// first of them first in every other round, so that both meet the machine as it is then.
+double MicrosecondsOf(const std::function<void()>& operation) {
+  std::int64_t start = NowNs();
+  operation();
+  return static_cast<double>(NowNs() - start) / 1000.0;
+}
+
+// The median microseconds of each of two operations, timed in turn samples times each, so that
+// both meet the machine as it is then.
 std::vector<double> MedianTimesInTurn(int samples, const std::function<void()>& first,
                                       const std::function<void()>& second) {
   std::vector<double> firstTimes;
   std::vector<double> secondTimes;
-  auto time = [](const std::function<void()>& operation, std::vector<double>& times) {
-    std::int64_t start = NowNs();
-    operation();
-    times.push_back(static_cast<double>(NowNs() - start) / 1000.0);
-  };
-  for (int sample = 0; sample < samples; ++sample) {
-    if (sample % 2 == 0) {
-      time(first, firstTimes);
-      time(second, secondTimes);
-    } else {
-      time(second, secondTimes);
-      time(first, firstTimes);
-    }
-  }
+  InTurn(samples, {[&] { firstTimes.push_back(MicrosecondsOf(first)); },
+                   [&] { secondTimes.push_back(MicrosecondsOf(second)); }});
   return {Median(firstTimes), Median(secondTimes)};
 }
 
