@@ -81,10 +81,17 @@ CalendarDate Today() {
   return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+// The date as the door writes one, mm-dd-yyyy.
+std::string MonthDayYear(CalendarDate date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.Month, date.Day, date.Year);
+  return text;
+}
+
 // One node's caller, admitted as the door admits one, on the day the file's records were
 // played: the store is the month's ordinary one.
-void AdmitNodeCaller(int node) {
-  InstallQuietPlatform(Today());
+void AdmitNodeCaller(int node, CalendarDate played) {
+  InstallQuietPlatform(played);
   CallerInfo.FirstName = "PLAYER";
   CallerInfo.LastName = PlayerName(node);
   AdmitPlayer();
@@ -188,20 +195,17 @@ std::string PlayerFileOf(int count, const std::string& lastPlayed) {
 }
 
 std::string TodayText() {
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
+  return MonthDayYear(Today());
 }
 
 StoreFigures MeasureStoreCost(int samples, int seconds) {
   char pattern[] = "/tmp/tolvex-store-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::exit(1);
   std::filesystem::path folder = pattern;
-  // A full month, the nine nodes' callers among the 99.
-  const std::string bytes = PlayerFileOf(static_cast<int>(MostPlayers), TodayText());
+  // A full month, the nine nodes' callers among the 99, all on the one day that the clock is
+  // read for, so that a run across midnight still stores on the records' day.
+  const CalendarDate today = Today();
+  const std::string bytes = PlayerFileOf(static_cast<int>(MostPlayers), MonthDayYear(today));
   WriteBytes((folder / PlayerFileName).string(), bytes);
   WriteBytes((folder / "floor.dat").string(), bytes);
 
@@ -209,7 +213,7 @@ StoreFigures MeasureStoreCost(int samples, int seconds) {
   // One node's child writes the two medians as two results.
   std::vector<double> medians = RunAll(
       folder, {[&] {
-        AdmitNodeCaller(1);
+        AdmitNodeCaller(1, today);
         return MedianTimesInTurn(samples, StoreOnce, [&] { ReadAndRewriteUnderLock(bytes); });
       }});
   if (medians.size() != 2) std::exit(1);
@@ -221,8 +225,8 @@ StoreFigures MeasureStoreCost(int samples, int seconds) {
   std::vector<Work> nodes;
   std::vector<Work> floors;
   for (int node = 1; node <= Nodes; ++node) {
-    nodes.push_back([node, deadline] {
-      AdmitNodeCaller(node);
+    nodes.push_back([node, today, deadline] {
+      AdmitNodeCaller(node, today);
       return std::vector<double>{CountUntil(deadline, StoreOnce)};
     });
   }
