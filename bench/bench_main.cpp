@@ -601,13 +601,9 @@ int main(int argc, char** argv) {
   report.Figures.push_back({"StoreScore, 99 records", "one node", "us", store.MedianUs,
                             store.FloorMedianUs, "a locked read and crash-safe rewrite of the file",
                             RatioAtMost(1.1)});
-  report.Figures.push_back({"stores, nine nodes at once",
-                            "nine nodes",
-                            "1/s",
-                            store.NineNodesPerSecond,
-                            store.FloorNinePerSecond,
-                            "nine processes doing the rewrite",
-                            {}});
+  report.Figures.push_back({"stores, nine nodes at once", "nine nodes", "1/s",
+                            store.NineNodesPerSecond, store.FloorNinePerSecond,
+                            "nine processes doing the rewrite", Goal{}});
 
   report.Notes.push_back("load average after: " + LoadAverage());
   report.Notes.push_back("idle over " + std::to_string(options.IdleSeconds) + " s, " +

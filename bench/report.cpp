@@ -42,7 +42,8 @@ std::string GoalText(const Figure& figure) {
     case GoalKind::RatioAtMost:
       return "at most " + Printed("%.3g", figure.Target.Limit) + "x floor";
     case GoalKind::AtMost:
-      return "at most " + Printed("%.3g", figure.Target.Limit) + " " + figure.Unit;
+      return "at most " + Printed("%.3g", figure.Target.Limit) +
+             (figure.Unit.empty() ? "" : " " + figure.Unit);
     case GoalKind::None:
       break;
   }
