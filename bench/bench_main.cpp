@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -359,15 +360,8 @@ void MeasureEcho(const Options& options, const Variant& variant, Report& report)
   DoorEchoTime(door);
   std::vector<double> times;
   std::vector<double> floor;
-  for (int sample = 0; sample < options.Samples; ++sample) {
-    if (sample % 2 == 0) {
-      times.push_back(DoorEchoTime(door));
-      floor.push_back(CatEchoTime(cat));
-    } else {
-      floor.push_back(CatEchoTime(cat));
-      times.push_back(DoorEchoTime(door));
-    }
-  }
+  InTurn(options.Samples, {[&] { times.push_back(DoorEchoTime(door)); },
+                           [&] { floor.push_back(CatEchoTime(cat)); }});
   const std::string floorIs = "the same round trip through cat, in turn with the door's";
   report.Figures.push_back({"key to echo, median", variant.Name, "us", Median(times), Median(floor),
                             floorIs, RatioAtMost(1.5)});
@@ -408,15 +402,6 @@ void StartOnce(const Options& options, StartUpSeries& series) {
                                  1000.0);
 }
 
-// Every series once a round, in an order that turns each round, so that a change in the
-// machine's load falls on the doors and the floors alike.
-void StartInRounds(const Options& options, std::vector<StartUpSeries>& series) {
-  for (int round = 0; round < options.Runs; ++round) {
-    for (std::size_t step = 0; step < series.size(); ++step)
-      StartOnce(options, series[(round + step) % series.size()]);
-  }
-}
-
 void MeasureStartUps(const Options& options, const std::vector<OfferedVariant>& offered,
                      Report& report) {
   std::filesystem::path screens = MadeFolder();
@@ -431,7 +416,11 @@ void MeasureStartUps(const Options& options, const std::vector<OfferedVariant>& 
     std::ofstream(screen, std::ios::binary) << offered[at].Screen;
     cat.Floor = FloorLaunch("/bin/cat", {screen.string()});
   }
-  StartInRounds(options, series);
+  // Every series once a round, so that a change in the machine's load falls on the doors and
+  // the floors alike.
+  std::vector<std::function<void()>> starts;
+  for (StartUpSeries& one : series) starts.push_back([&options, &one] { StartOnce(options, one); });
+  InTurn(options.Runs, starts);
   RemoveFolder(screens);
 
   const StartUpSeries& shell = series[0];
@@ -612,13 +601,9 @@ int main(int argc, char** argv) {
   report.Figures.push_back({"StoreScore, 99 records", "one node", "us", store.MedianUs,
                             store.FloorMedianUs, "a locked read and crash-safe rewrite of the file",
                             RatioAtMost(1.1)});
-  report.Figures.push_back({"stores, nine nodes at once",
-                            "nine nodes",
-                            "1/s",
-                            store.NineNodesPerSecond,
-                            store.FloorNinePerSecond,
-                            "nine processes doing the rewrite",
-                            {}});
+  report.Figures.push_back({"stores, nine nodes at once", "nine nodes", "1/s",
+                            store.NineNodesPerSecond, store.FloorNinePerSecond,
+                            "nine processes doing the rewrite", Goal{}});
 
   report.Notes.push_back("load average after: " + LoadAverage());
   report.Notes.push_back("idle over " + std::to_string(options.IdleSeconds) + " s, " +

@@ -42,7 +42,8 @@ std::string GoalText(const Figure& figure) {
     case GoalKind::RatioAtMost:
       return "at most " + Printed("%.3g", figure.Target.Limit) + "x floor";
     case GoalKind::AtMost:
-      return "at most " + Printed("%.3g", figure.Target.Limit) + " " + figure.Unit;
+      return "at most " + Printed("%.3g", figure.Target.Limit) +
+             (figure.Unit.empty() ? "" : " " + figure.Unit);
     case GoalKind::None:
       break;
   }
@@ -166,4 +167,11 @@ double Least(const std::vector<double>& values) {
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void InTurn(int rounds, const std::vector<std::function<void()>>& steps) {
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t step = 0; step < steps.size(); ++step)
+      steps[(static_cast<std::size_t>(round) + step) % steps.size()]();
+  }
 }

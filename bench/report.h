@@ -1,9 +1,10 @@
 // The benchmarks' results: the bytes on the line for each screen with the time they take at
 // the line's rates, and each figure beside its floor, printed as a table and written as JSON;
-// and the median that most figures are.
+// the median that most figures are; and the order in which measures are taken in turn.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,8 @@ std::string FormatJson(const Report& report);
 // there are none.
 double Median(std::vector<double> values);
 double Least(const std::vector<double>& values);
+
+// Runs every step once a round, in an order that turns each round (the first step first in the
+// first round, the second in the next...), so that a change in the machine's load falls on all
+// the steps alike.
+void InTurn(int rounds, const std::vector<std::function<void()>>& steps);

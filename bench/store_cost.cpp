@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/far_end.h"
@@ -81,10 +81,17 @@ CalendarDate Today() {
   return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+// The date as the door writes one, mm-dd-yyyy.
+std::string MonthDayYear(CalendarDate date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.Month, date.Day, date.Year);
+  return text;
+}
+
 // One node's caller, admitted as the door admits one, on the day the file's records were
 // played: the store is the month's ordinary one.
-void AdmitNodeCaller(int node) {
-  InstallQuietPlatform(Today());
+void AdmitNodeCaller(int node, CalendarDate played) {
+  InstallQuietPlatform(played);
   CallerInfo.FirstName = "PLAYER";
   CallerInfo.LastName = PlayerName(node);
   AdmitPlayer();
@@ -95,14 +102,18 @@ void StoreOnce() {
   StoreScore();
 }
 
-// Runs work in a child in the folder; the child writes its result, one number, to the pipe.
-pid_t Spawn(const std::filesystem::path& folder, int output, const std::function<double()>& work) {
+// A child's work, and the numbers it gives.
+using Work = std::function<std::vector<double>()>;
+
+// Runs work in a child in the folder; the child writes its results, one a line, to the pipe.
+pid_t Spawn(const std::filesystem::path& folder, int output, const Work& work) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   if (chdir(folder.c_str()) != 0) _exit(1);
-  double result = 0;
-  int code = RunProgram([&] { result = work(); });
-  std::string text = std::to_string(result) + "\n";
+  std::vector<double> results;
+  int code = RunProgram([&] { results = work(); });
+  std::string text;
+  for (double result : results) text += std::to_string(result) + "\n";
   if (code != 0 || write(output, text.data(), text.size()) < 0) _exit(1);
   _exit(0);
 }
@@ -124,8 +135,7 @@ std::vector<double> ReadResults(int descriptor) {
 }
 
 // Runs the works at once, each in a child; their results.
-std::vector<double> RunAll(const std::filesystem::path& folder,
-                           const std::vector<std::function<double()>>& works) {
+std::vector<double> RunAll(const std::filesystem::path& folder, const std::vector<Work>& works) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) std::exit(1);
   std::vector<pid_t> children;
@@ -136,26 +146,20 @@ std::vector<double> RunAll(const std::filesystem::path& folder,
   return results;
 }
 
-// The median microseconds of each of two operations, timed in turn samples times each, the
-// first of them first in every other round, so that both meet the machine as it is then.
-std::pair<double, double> MedianTimesInTurn(int samples, const std::function<void()>& first,
-                                            const std::function<void()>& second) {
+double MicrosecondsOf(const std::function<void()>& operation) {
+  std::int64_t start = NowNs();
+  operation();
+  return static_cast<double>(NowNs() - start) / 1000.0;
+}
+
+// The median microseconds of each of two operations, timed in turn samples times each, so that
+// both meet the machine as it is then.
+std::vector<double> MedianTimesInTurn(int samples, const std::function<void()>& first,
+                                      const std::function<void()>& second) {
   std::vector<double> firstTimes;
   std::vector<double> secondTimes;
-  auto time = [](const std::function<void()>& operation, std::vector<double>& times) {
-    std::int64_t start = NowNs();
-    operation();
-    times.push_back(static_cast<double>(NowNs() - start) / 1000.0);
-  };
-  for (int sample = 0; sample < samples; ++sample) {
-    if (sample % 2 == 0) {
-      time(first, firstTimes);
-      time(second, secondTimes);
-    } else {
-      time(second, secondTimes);
-      time(first, firstTimes);
-    }
-  }
+  InTurn(samples, {[&] { firstTimes.push_back(MicrosecondsOf(first)); },
+                   [&] { secondTimes.push_back(MicrosecondsOf(second)); }});
   return {Median(firstTimes), Median(secondTimes)};
 }
 
@@ -191,55 +195,39 @@ std::string PlayerFileOf(int count, const std::string& lastPlayed) {
 }
 
 std::string TodayText() {
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
+  return MonthDayYear(Today());
 }
 
 StoreFigures MeasureStoreCost(int samples, int seconds) {
   char pattern[] = "/tmp/tolvex-store-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::exit(1);
   std::filesystem::path folder = pattern;
-  // A full month, the nine nodes' callers among the 99.
-  const std::string bytes = PlayerFileOf(static_cast<int>(MostPlayers), TodayText());
+  // A full month, the nine nodes' callers among the 99, all on the one day that the clock is
+  // read for, so that a run across midnight still stores on the records' day.
+  const CalendarDate today = Today();
+  const std::string bytes = PlayerFileOf(static_cast<int>(MostPlayers), MonthDayYear(today));
   WriteBytes((folder / PlayerFileName).string(), bytes);
   WriteBytes((folder / "floor.dat").string(), bytes);
 
   StoreFigures figures;
-  // The child writes the two medians as two results.
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) std::exit(1);
-  pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    if (chdir(folder.c_str()) != 0) _exit(1);
-    std::pair<double, double> medians;
-    int code = RunProgram([&] {
-      AdmitNodeCaller(1);
-      medians = MedianTimesInTurn(samples, StoreOnce, [&] { ReadAndRewriteUnderLock(bytes); });
-    });
-    std::string text = std::to_string(medians.first) + "\n" + std::to_string(medians.second) + "\n";
-    if (code != 0 || write(pipeEnds[1], text.data(), text.size()) < 0) _exit(1);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::vector<double> medians = ReadResults(pipeEnds[0]);
-  waitpid(child, nullptr, 0);
+  // One node's child writes the two medians as two results.
+  std::vector<double> medians = RunAll(
+      folder, {[&] {
+        AdmitNodeCaller(1, today);
+        return MedianTimesInTurn(samples, StoreOnce, [&] { ReadAndRewriteUnderLock(bytes); });
+      }});
   if (medians.size() != 2) std::exit(1);
   figures.MedianUs = medians[0];
   figures.FloorMedianUs = medians[1];
 
   // The nodes start together and store until the same moment.
   std::int64_t deadline = NowNs() + static_cast<std::int64_t>(seconds) * 1000000000 + 200000000;
-  std::vector<std::function<double()>> nodes;
-  std::vector<std::function<double()>> floors;
+  std::vector<Work> nodes;
+  std::vector<Work> floors;
   for (int node = 1; node <= Nodes; ++node) {
-    nodes.push_back([node, deadline] {
-      AdmitNodeCaller(node);
-      return CountUntil(deadline, StoreOnce);
+    nodes.push_back([node, today, deadline] {
+      AdmitNodeCaller(node, today);
+      return std::vector<double>{CountUntil(deadline, StoreOnce)};
     });
   }
   std::int64_t started = NowNs();
@@ -248,7 +236,7 @@ StoreFigures MeasureStoreCost(int samples, int seconds) {
   deadline = NowNs() + static_cast<std::int64_t>(seconds) * 1000000000 + 200000000;
   for (int node = 1; node <= Nodes; ++node)
     floors.push_back([&bytes, deadline] {
-      return CountUntil(deadline, [&] { ReadAndRewriteUnderLock(bytes); });
+      return std::vector<double>{CountUntil(deadline, [&] { ReadAndRewriteUnderLock(bytes); })};
     });
   started = NowNs();
   figures.FloorNinePerSecond =

@@ -5,9 +5,10 @@
 # (cpack -G TGZ) is a door directory instead: tolvex/ with both programs, Synchronet's
 # install-xtrn.ini, the README and the manual pages, ready to unpack under a BBS's door folder.
 
-set(TOLVEX_MAN_PAGES ${PROJECT_BINARY_DIR}/man/tolvex.1 ${PROJECT_BINARY_DIR}/man/tolvset.1)
+set(TOLVEX_MAN_PAGES)
 foreach(page tolvex tolvset)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+  list(APPEND TOLVEX_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${page}.1)
 endforeach()
 
 install(FILES ${TOLVEX_MAN_PAGES} DESTINATION share/man/man1)

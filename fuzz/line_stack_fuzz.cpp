@@ -25,23 +25,27 @@ namespace {
 constexpr std::size_t UartReadSize = 512;
 constexpr std::size_t UartWireSize = 8192;
 // The README's bound for what the door holds for its line; the UART's wire is part of it.
-constexpr std::size_t LineMemoryBound = 128 * 1024 - UartWireSize;
+constexpr std::int64_t LineMemoryBound = 128 * 1024 - static_cast<std::int64_t>(UartWireSize);
 // The peer's bytes arrive this many times in a row.
 constexpr int Repeats = 32;
 
-// Heap bytes allocated and not yet freed, and the most there were since the last reset.
-std::atomic<std::size_t> LiveBytes{0};
-std::atomic<std::size_t> PeakBytes{0};
+// Heap bytes allocated and not yet freed, and the most there were since the last reset. They are
+// signed: freeing blocks allocated before the hooks were installed takes them below zero, where
+// an unsigned count would wrap and hide a peak above it.
+std::atomic<std::int64_t> LiveBytes{0};
+std::atomic<std::int64_t> PeakBytes{0};
 
 void CountAllocation(const volatile void*, std::size_t size) {
-  std::size_t live = LiveBytes.fetch_add(size) + size;
-  std::size_t peak = PeakBytes.load();
+  const auto bytes = static_cast<std::int64_t>(size);
+  std::int64_t live = LiveBytes.fetch_add(bytes) + bytes;
+  std::int64_t peak = PeakBytes.load();
   while (live > peak && !PeakBytes.compare_exchange_weak(peak, live)) {
   }
 }
 
 void CountFree(const volatile void* pointer) {
-  LiveBytes.fetch_sub(__sanitizer_get_allocated_size(const_cast<const void*>(pointer)));
+  LiveBytes.fetch_sub(
+      static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(pointer))));
 }
 
 // The device under the layers: the peer's bytes in chunks, a far end that reads at most Intake
@@ -116,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool telnet = (data[0] & 1) || !(data[0] & 2);
   const bool utf8 = data[0] & 2;
 
-  const std::size_t before = LiveBytes.load();
+  const std::int64_t before = LiveBytes.load();
   PeakBytes.store(before);
   Line line{&FarEndOps, &end};
   if (telnet) AddTelnetLayer(line);

@@ -1,7 +1,9 @@
 // The player file under any bytes a crash, a broken disk or another program could leave: the
 // input is tolvex.dat, then (after the first NUL) ruzazor.dat. Records read back as they were
 // written; admission, a store, the high scores and the bulletins all go through without harm;
-// and the store leaves a player file of whole records, at most 99 of them, with the caller's.
+// and the store rewrites its table of at most 99 whole records but keeps what the door does not
+// use after it (records past those, a piece of one at the end) as it was, unless it rolls the
+// month over.
 #include <sys/stat.h>
 #include <unistd.h>
 
