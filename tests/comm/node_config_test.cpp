@@ -229,13 +229,14 @@ TEST_F(NodeConfigTest, ADropFileWithoutACallersNameIsRefused) {
     NodeText = "1";
     dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
     dir_.WriteFile("dorinfo1.def", content);
+    std::filesystem::remove(dir_.Path() / "tolvex.log");
     EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode) << name;
     EXPECT_EQ(RowText(1), "Error #2 - dorinfo1.def invalid or missing.") << name;
     EXPECT_EQ(SimTones().size(), 2u) << name;
+    EXPECT_NE(ReadWholeFile("tolvex.log").value_or("").find("gives no caller's name"),
+              std::string::npos)
+        << name;
   }
-  EXPECT_EQ(
-      ReadWholeFile("tolvex.log").value_or("").find("gives no caller's name") != std::string::npos,
-      true);
 }
 
 TEST_F(NodeConfigTest, ALine3WithoutAKnownTypeIsRefused) {
