@@ -29,6 +29,10 @@ std::string Describe(const NodeConfigFields& config) {
          config.AsciiBulletinPath + "]";
 }
 
+// Node 1's report of a configuration whose line 3 names no drop file type.
+const std::string NoBbsTypeReport =
+    "Error #3 - line 3 of tolvex1.cfg names no BBS type 1 to 8. Run \"tolvset\" again.";
+
 // A dorinfo1.def of a caller at the speed given.
 std::string Dorinfo(const std::string& speedLine) {
   return "BBS\nSYSOP\nNAME\nCOM1\n" + speedLine + "\n0\nJOHN\nDOE\nTOWN\n1\n100\n45\n";
@@ -120,14 +124,14 @@ TEST_F(NodeConfigTest, KeepsTheFieldsCharactersAndLeavesMissingLinesEmpty) {
        {std::string("\0\xff\x1b[", 4), "\xfe", "\x80", "", "", ""}},
   };
   for (const Case& c : cases) {
-    ResetDoorState();
+    StartSimulation();
     InitOutput();
     NodeText = "1";
     dir_.WriteFile("tolvex1.cfg", c.Content);
     // None of these names a drop file type: the node cannot start, and no drop file is opened.
     EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode) << c.Name;
     EXPECT_EQ(Describe(NodeConfig), Describe(c.Expected)) << c.Name;
-    EXPECT_EQ(RowText(1).substr(0, 30), "Error #3 - line 3 of tolvex1.c") << c.Name;
+    EXPECT_EQ(RowText(1), NoBbsTypeReport) << c.Name;
     EXPECT_EQ(CallerInfo.SpeedText, "") << c.Name;
   }
 }
@@ -246,9 +250,7 @@ TEST_F(NodeConfigTest, ALine3WithoutAKnownTypeIsRefused) {
     NodeText = "1";
     dir_.WriteFile("tolvex1.cfg", std::string("COM1\r\nNO\r\n") + line + "\r\n");
     EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode) << line;
-    EXPECT_EQ(RowText(1),
-              "Error #3 - line 3 of tolvex1.cfg names no BBS type 1 to 8. Run \"tolvset\" again.")
-        << line;
+    EXPECT_EQ(RowText(1), NoBbsTypeReport) << line;
     ExpectStartUpErrorTones();
     EXPECT_EQ(CallerInfo.FirstName + CallerInfo.LastName, "") << line;
   }
