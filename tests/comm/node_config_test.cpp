@@ -184,29 +184,46 @@ TEST_F(NodeConfigTest, TheFileIsFoundInAnyLetterCase) {
 // being opened (a folder in its place, no permission, no descriptor left) is a fault of the
 // system, reported as a file error with its number.
 TEST_F(NodeConfigTest, AConfigurationThatCannotBeOpenedIsAFileError) {
-  std::filesystem::create_directory(dir_.Path() / "tolvex1.cfg");
-  EXPECT_EQ(RunUntilEnd(LoadNodeConfig), EISDIR);
-  EXPECT_TRUE(ConsoleScreen().RowText(2).starts_with(FileErrorText(EISDIR, "tolvex1.cfg")))
-      << ConsoleScreen().RowText(2);
-  EXPECT_EQ(ReadWholeFile("tolvex.log"), "Node 1 could not start on 03-05-1994 at 14:05: " +
-                                             FileErrorText(EISDIR, "tolvex1.cfg") + "\r\n");
-}
-
-TEST_F(NodeConfigTest, NoDescriptorLeftForTheConfigurationIsAFileError) {
-  dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
-  FileSystem.Open = [](const char* path, int flags, mode_t mode) {
-    if (std::string_view(path).ends_with(".cfg")) {
-      errno = EMFILE;
-      return -1;
-    }
-    return open(path, flags, mode);
+  struct Case {
+    const char* Name;
+    int Error;
+    void (*Prepare)(const ScratchDir& directory);
   };
-  std::optional<int> code = RunUntilEnd(LoadNodeConfig);
-  RestoreFileSystem();
-  EXPECT_EQ(code, EMFILE);
-  EXPECT_TRUE(ConsoleScreen().RowText(2).starts_with(FileErrorText(EMFILE, "tolvex1.cfg")))
-      << ConsoleScreen().RowText(2);
-  EXPECT_TRUE(SimTones().empty());
+  const Case cases[] = {
+      {"a folder in its place", EISDIR,
+       [](const ScratchDir& directory) {
+         std::filesystem::create_directory(directory.Path() / "tolvex1.cfg");
+       }},
+      {"no descriptor left", EMFILE,
+       [](const ScratchDir& directory) {
+         directory.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
+         FileSystem.Open = [](const char* path, int flags, mode_t mode) {
+           if (std::string_view(path).ends_with(".cfg")) {
+             errno = EMFILE;
+             return -1;
+           }
+           return open(path, flags, mode);
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    StartSimulation();
+    InitOutput();
+    NodeText = "1";
+    std::filesystem::remove_all(dir_.Path() / "tolvex1.cfg");
+    std::filesystem::remove(dir_.Path() / "tolvex.log");
+    c.Prepare(dir_);
+    std::optional<int> code = RunUntilEnd(LoadNodeConfig);
+    RestoreFileSystem();
+    EXPECT_EQ(code, c.Error) << c.Name;
+    const std::string report = FileErrorText(c.Error, "tolvex1.cfg");
+    EXPECT_TRUE(ConsoleScreen().RowText(2).starts_with(report))
+        << c.Name << ": " << ConsoleScreen().RowText(2);
+    EXPECT_EQ(ReadWholeFile("tolvex.log"),
+              "Node 1 could not start on 03-05-1994 at 14:05: " + report + "\r\n")
+        << c.Name;
+    EXPECT_TRUE(SimTones().empty()) << c.Name;
+  }
 }
 
 TEST_F(NodeConfigTest, AMissingDropFileIsReportedAfterTheConfiguration) {
