@@ -29,6 +29,10 @@ std::string Describe(const NodeConfigFields& config) {
          config.AsciiBulletinPath + "]";
 }
 
+// Node 1's report of a configuration whose line 3 names no drop file type.
+const std::string NoBbsTypeReport =
+    "Error #3 - line 3 of tolvex1.cfg names no BBS type 1 to 8. Run \"tolvset\" again.";
+
 // A dorinfo1.def of a caller at the speed given.
 std::string Dorinfo(const std::string& speedLine) {
   return "BBS\nSYSOP\nNAME\nCOM1\n" + speedLine + "\n0\nJOHN\nDOE\nTOWN\n1\n100\n45\n";
@@ -120,14 +124,14 @@ TEST_F(NodeConfigTest, KeepsTheFieldsCharactersAndLeavesMissingLinesEmpty) {
        {std::string("\0\xff\x1b[", 4), "\xfe", "\x80", "", "", ""}},
   };
   for (const Case& c : cases) {
-    ResetDoorState();
+    StartSimulation();
     InitOutput();
     NodeText = "1";
     dir_.WriteFile("tolvex1.cfg", c.Content);
     // None of these names a drop file type: the node cannot start, and no drop file is opened.
     EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode) << c.Name;
     EXPECT_EQ(Describe(NodeConfig), Describe(c.Expected)) << c.Name;
-    EXPECT_EQ(RowText(1).substr(0, 30), "Error #3 - line 3 of tolvex1.c") << c.Name;
+    EXPECT_EQ(RowText(1), NoBbsTypeReport) << c.Name;
     EXPECT_EQ(CallerInfo.SpeedText, "") << c.Name;
   }
 }
@@ -180,29 +184,46 @@ TEST_F(NodeConfigTest, TheFileIsFoundInAnyLetterCase) {
 // being opened (a folder in its place, no permission, no descriptor left) is a fault of the
 // system, reported as a file error with its number.
 TEST_F(NodeConfigTest, AConfigurationThatCannotBeOpenedIsAFileError) {
-  std::filesystem::create_directory(dir_.Path() / "tolvex1.cfg");
-  EXPECT_EQ(RunUntilEnd(LoadNodeConfig), EISDIR);
-  EXPECT_TRUE(ConsoleScreen().RowText(2).starts_with(FileErrorText(EISDIR, "tolvex1.cfg")))
-      << ConsoleScreen().RowText(2);
-  EXPECT_EQ(ReadWholeFile("tolvex.log"), "Node 1 could not start on 03-05-1994 at 14:05: " +
-                                             FileErrorText(EISDIR, "tolvex1.cfg") + "\r\n");
-}
-
-TEST_F(NodeConfigTest, NoDescriptorLeftForTheConfigurationIsAFileError) {
-  dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
-  FileSystem.Open = [](const char* path, int flags, mode_t mode) {
-    if (std::string_view(path).ends_with(".cfg")) {
-      errno = EMFILE;
-      return -1;
-    }
-    return open(path, flags, mode);
+  struct Case {
+    const char* Name;
+    int Error;
+    void (*Prepare)(const ScratchDir& directory);
   };
-  std::optional<int> code = RunUntilEnd(LoadNodeConfig);
-  RestoreFileSystem();
-  EXPECT_EQ(code, EMFILE);
-  EXPECT_TRUE(ConsoleScreen().RowText(2).starts_with(FileErrorText(EMFILE, "tolvex1.cfg")))
-      << ConsoleScreen().RowText(2);
-  EXPECT_TRUE(SimTones().empty());
+  const Case cases[] = {
+      {"a folder in its place", EISDIR,
+       [](const ScratchDir& directory) {
+         std::filesystem::create_directory(directory.Path() / "tolvex1.cfg");
+       }},
+      {"no descriptor left", EMFILE,
+       [](const ScratchDir& directory) {
+         directory.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
+         FileSystem.Open = [](const char* path, int flags, mode_t mode) {
+           if (std::string_view(path).ends_with(".cfg")) {
+             errno = EMFILE;
+             return -1;
+           }
+           return open(path, flags, mode);
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    StartSimulation();
+    InitOutput();
+    NodeText = "1";
+    std::filesystem::remove_all(dir_.Path() / "tolvex1.cfg");
+    std::filesystem::remove(dir_.Path() / "tolvex.log");
+    c.Prepare(dir_);
+    std::optional<int> code = RunUntilEnd(LoadNodeConfig);
+    RestoreFileSystem();
+    EXPECT_EQ(code, c.Error) << c.Name;
+    const std::string report = FileErrorText(c.Error, "tolvex1.cfg");
+    EXPECT_TRUE(ConsoleScreen().RowText(2).starts_with(report))
+        << c.Name << ": " << ConsoleScreen().RowText(2);
+    EXPECT_EQ(ReadWholeFile("tolvex.log"),
+              "Node 1 could not start on 03-05-1994 at 14:05: " + report + "\r\n")
+        << c.Name;
+    EXPECT_TRUE(SimTones().empty()) << c.Name;
+  }
 }
 
 TEST_F(NodeConfigTest, AMissingDropFileIsReportedAfterTheConfiguration) {
@@ -229,13 +250,14 @@ TEST_F(NodeConfigTest, ADropFileWithoutACallersNameIsRefused) {
     NodeText = "1";
     dir_.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
     dir_.WriteFile("dorinfo1.def", content);
+    std::filesystem::remove(dir_.Path() / "tolvex.log");
     EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode) << name;
     EXPECT_EQ(RowText(1), "Error #2 - dorinfo1.def invalid or missing.") << name;
     EXPECT_EQ(SimTones().size(), 2u) << name;
+    EXPECT_NE(ReadWholeFile("tolvex.log").value_or("").find("gives no caller's name"),
+              std::string::npos)
+        << name;
   }
-  EXPECT_EQ(
-      ReadWholeFile("tolvex.log").value_or("").find("gives no caller's name") != std::string::npos,
-      true);
 }
 
 TEST_F(NodeConfigTest, ALine3WithoutAKnownTypeIsRefused) {
@@ -245,9 +267,7 @@ TEST_F(NodeConfigTest, ALine3WithoutAKnownTypeIsRefused) {
     NodeText = "1";
     dir_.WriteFile("tolvex1.cfg", std::string("COM1\r\nNO\r\n") + line + "\r\n");
     EXPECT_EQ(RunUntilEnd(LoadNodeConfig), NodeCannotStartCode) << line;
-    EXPECT_EQ(RowText(1),
-              "Error #3 - line 3 of tolvex1.cfg names no BBS type 1 to 8. Run \"tolvset\" again.")
-        << line;
+    EXPECT_EQ(RowText(1), NoBbsTypeReport) << line;
     ExpectStartUpErrorTones();
     EXPECT_EQ(CallerInfo.FirstName + CallerInfo.LastName, "") << line;
   }

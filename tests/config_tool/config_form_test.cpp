@@ -542,6 +542,7 @@ TEST_F(ConfigFormTest, APathIsStoredInUtf8FromTheFormAsFromAScript) {
   EXPECT_EQ(FileContent("tolvex1.cfg"), expected);
 
   SetUp();
+  std::filesystem::remove("tolvex1.cfg");
   FeedStandardInput("1\n1\n/bbs/n\xC3\xA9ud\n1\n\n/bbs/bulletins/r\xC3\xA9sultats.ans\n\n");
   EXPECT_EQ(RunUntilEnd(RunConfigForm), std::nullopt);
   EXPECT_EQ(FileContent("tolvex1.cfg"), expected);

@@ -106,7 +106,8 @@ class DoorMainTest : public ::testing::Test {
 
 TEST_F(DoorMainTest, NodeOutsideOneToNineIsRefusedOnTheLocalScreen) {
   WriteNode("1");
-  for (const char* node : {"0", "10", "-1", "abc", "1x", "99999999999999999999"}) {
+  const char* const refused[] = {"0", "10", "-1", "abc", "1x", "99999999999999999999"};
+  for (const char* node : refused) {
     StartSimulation();
     auto end = RunWith({node});
     ASSERT_TRUE(end.has_value()) << node;
@@ -123,6 +124,11 @@ TEST_F(DoorMainTest, NodeOutsideOneToNineIsRefusedOnTheLocalScreen) {
   // The BBS's sysop finds each refusal in the log, with the node it was started for.
   std::optional<std::string> log = ReadWholeFile("tolvex.log");
   ASSERT_TRUE(log);
+  std::size_t entries = 0;
+  for (std::size_t at = log->find("could not start"); at != std::string::npos;
+       at = log->find("could not start", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, std::size(refused)) << *log;
   EXPECT_NE(log->find("Node 10 could not start on 03-05-1994 at 14:05: node 10 is not one of the "
                       "nodes 1 to 9\r\n"),
             std::string::npos)

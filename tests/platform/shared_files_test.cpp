@@ -104,10 +104,11 @@ mode_t ModeOf(const char* path) {
 // A rewrite keeps the mode the sysop gave the file, whatever the umask of the node's user.
 TEST(ReplaceFileTest, ARewriteKeepsTheOldFilesMode) {
   ScratchDir dir;
+  // No ASSERT until the umask is given back: it would leave 077 for the tests after this one.
   mode_t before = umask(077);
   for (mode_t mode : {0664, 0644, 0660, 0600}) {
     dir.WriteFile("tolvex.dat", "old");
-    ASSERT_EQ(chmod("tolvex.dat", mode), 0);
+    EXPECT_EQ(chmod("tolvex.dat", mode), 0);
     EXPECT_EQ(ReplaceFile("tolvex.dat", "new"), 0);
     EXPECT_EQ(ModeOf("tolvex.dat"), mode);
     EXPECT_EQ(ReadWholeFile("tolvex.dat"), "new");

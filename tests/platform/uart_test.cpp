@@ -379,7 +379,8 @@ TEST_F(UartTest, TwoUartsOnOneIrqRaiseItTogether) {
   ResetMachine(OpenQuietLine);
   Entries = 0;
   SetInterruptVector(Irq4Vector, EntryCountingHandler);
-  PortOut(0x21, 0x00);
+  // IRQ 3 stays masked, so that a request on it would wait in the request register.
+  PortOut(0x21, 0x08);
   PortOut(Mcr, 0x08);
   PortOut(Com3Mcr, 0x08);
   PortOut(Ier, 0x02);  // COM1 raises IRQ 4, and its cause stays
@@ -396,6 +397,7 @@ TEST_F(UartTest, TwoUartsOnOneIrqRaiseItTogether) {
   EXPECT_EQ(Entries, 2) << "IRQ 4 fell with both and rose with COM3";
   // COM2's IRQ 3 is apart: no device behind it, nothing rises.
   EXPECT_EQ(PortIn(0x2F9), 0xFF);
+  EXPECT_EQ(PortIn(0x20) & 0x08, 0);
 }
 
 }  // namespace

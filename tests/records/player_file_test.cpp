@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "door/drop_file.h"
 #include "door/time_limit.h"
 #include "game/game_state.h"
 #include "platform/files.h"
+#include "tests/support/line_pty.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_platform.h"
 #include "tests/support/standings_files.h"
@@ -464,10 +466,7 @@ TEST_F(PlayerFileTest, AWaitForALockThatStaysHeldTellsTheCallerAndGivesUpLeaving
   EXPECT_NE(SimConsoleBytes().find("Waiting for another node"), std::string::npos);
   // The caller is told on the message row; the sysop's console also names the locked file.
   EXPECT_NE(SimCallerScreen().RowText(22).find("please call again later"), std::string::npos);
-  bool named = false;
-  for (int row = 1; row <= ScreenRows; ++row)
-    named = named || ConsoleScreen().RowText(row).find("File error 110") != std::string::npos;
-  EXPECT_TRUE(named);
+  EXPECT_TRUE(ScreenShows(ConsoleScreen(), "File error " + std::to_string(ETIMEDOUT)));
   // The bound and the last message's time, on the virtual clock: tens of seconds, no more.
   EXPECT_GE(SimElapsedMs(), LockWaitLimitMs);
   EXPECT_LT(SimElapsedMs(), LockWaitLimitMs + 10000);
