@@ -6,7 +6,6 @@
 // floods the door with negotiations and never reads.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -69,13 +68,11 @@ class HostedDoor : public testing::Test {
   // A pty as a host's forkpty leaves it: cooked, with ISTRIP, and the door's controlling
   // terminal; standard input, output and error all on it.
   pid_t StartOnCookedPty(std::vector<std::string> arguments = {"1", "--stdio"}) {
-    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    SetCookedDefaults(slave_);
-    tcgetattr(slave_, &cooked_);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    DoorLaunch launch{Door, arguments, node_.Path(), slave_, slave_, slave_, {}, slave_};
-    pid_ = LaunchDoor(launch);
-    caller_.emplace(master_);
+    const CookedPtyDoor door = LaunchOnCookedPty(Door, arguments, node_.Path());
+    slave_ = door.Slave;
+    cooked_ = door.Cooked;
+    pid_ = door.Pid;
+    caller_.emplace(door.Master);
     return pid_;
   }
 
@@ -107,7 +104,6 @@ class HostedDoor : public testing::Test {
   }
 
   ScratchDir node_;
-  int master_ = -1;
   int slave_ = -1;
   termios cooked_{};
   pid_t pid_ = -1;
