@@ -147,11 +147,6 @@ class FaultInjection : public testing::Test {
   std::optional<PtySession> console_;
 };
 
-// The score the player file holds for the caller, from the record's length-prefixed field.
-std::string StoredScore(const std::string& players) {
-  return players.substr(38, static_cast<unsigned char>(players[37]));
-}
-
 TEST_F(FaultInjection, AFileWriteThatFailsEndsTheDoorWithItsErrorNumberAndLeavesTheFilesWhole) {
   const FaultCase cases[] = {
       {"file:tolvex.dat,1,EIO", Stage::BeforeTheBoard, EIO},
@@ -172,7 +167,7 @@ TEST_F(FaultInjection, AFileWriteThatFailsEndsTheDoorWithItsErrorNumberAndLeaves
       ASSERT_TRUE(players) << c.Fault;
       // The store that failed left the admission's record; one that went through, the game's.
       if (c.Ends == Stage::AtTheStore) {
-        EXPECT_EQ(StoredScore(*players), "0") << c.Fault;
+        EXPECT_EQ(PlayerFileFields(*players).at(0).MonthScore, "0") << c.Fault;
       }
     }
   }
@@ -190,7 +185,7 @@ TEST_F(FaultInjection, AnInterruptedOrShortFileWriteIsCarriedOnAndTheScoreIsKept
     Run(c);
     std::optional<std::string> players = File("tolvex.dat");
     ASSERT_TRUE(players && players->size() == 80) << c.Fault;
-    EXPECT_NE(StoredScore(*players), "0") << c.Fault;
+    EXPECT_NE(PlayerFileFields(*players).at(0).MonthScore, "0") << c.Fault;
     for (const char* bulletin : {"DaDave.ans", "DaDave.asc"}) {
       std::optional<std::string> text = File(bulletin);
       EXPECT_TRUE(text) << c.Fault << " " << bulletin;
@@ -327,8 +322,9 @@ TEST_F(FaultInjection, TwoNodesWithSkewedClocksAtTheMonthsTurnCrownOneChampion) 
   std::optional<std::string> players = File("tolvex.dat");
   ASSERT_TRUE(players);
   ASSERT_EQ(players->size(), 80u);
-  EXPECT_EQ(players->substr(27, 10), "04-01-2027");  // the new month's, on its first day
-  const std::string score = StoredScore(*players);
+  const RecordFields record = PlayerFileFields(*players).at(0);
+  EXPECT_EQ(record.LastPlayed, "04-01-2027");  // the new month's, on its first day
+  const std::string score = record.MonthScore;
 
   callOnANewLine();
   console_.emplace(Harness, std::vector<std::string>{ahead, "1"}, directory_->Path());
@@ -336,7 +332,7 @@ TEST_F(FaultInjection, TwoNodesWithSkewedClocksAtTheMonthsTurnCrownOneChampion) 
   EXPECT_EQ(File("ruzazor.dat"), champion);
   players = File("tolvex.dat");
   ASSERT_TRUE(players && players->size() == 80u);
-  EXPECT_EQ(StoredScore(*players), score);
+  EXPECT_EQ(PlayerFileFields(*players).at(0).MonthScore, score);
 }
 
 // A door whose admission waits for the lock that another program holds (a node stopped in the
