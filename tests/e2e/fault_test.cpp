@@ -351,14 +351,20 @@ TEST_F(FaultInjection, ADoorWaitingForAHeldLockEndsForASignalOrAHangUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     Fresh();
-    // This test's own process holds the lock, as the stopped node would.
+    // This test's own process holds the lock, as the stopped node would, and lets it go on
+    // every way out of the case, a failed check included.
     std::string lockPath = (directory_->Path() / "tolvex.lck").string();
-    int held = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(held, 0);
+    struct HeldLock {
+      int Descriptor;
+      ~HeldLock() {
+        if (Descriptor >= 0) close(Descriptor);
+      }
+    } held{open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+    ASSERT_GE(held.Descriptor, 0);
     struct flock region {};
     region.l_type = F_WRLCK;
     region.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(held, F_SETLK, &region), 0);
+    ASSERT_EQ(fcntl(held.Descriptor, F_SETLK, &region), 0);
 
     console_.emplace(Harness, std::vector<std::string>{"1"}, directory_->Path());
     ASSERT_TRUE(WaitForLineText("Waiting for another node")) << console_->Terminal().Dump();
@@ -370,7 +376,6 @@ TEST_F(FaultInjection, ADoorWaitingForAHeldLockEndsForASignalOrAHangUp) {
       line_->HangUp();
     // Within a second or two, not at the end of the wait's bound.
     std::optional<ProgramEnd> end = console_->WaitForEnd(5000);
-    close(held);
     ASSERT_TRUE(end) << "the door did not end\n" << console_->Terminal().Dump();
     EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
     EXPECT_EQ(end->Code, c.Code) << console_->Terminal().Dump();
