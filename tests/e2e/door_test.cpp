@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tests/support/caller_node.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
@@ -31,14 +32,6 @@ class DoorInTerminal : public testing::Test {
     directory_.WriteFile(
         "tolvex" + node + ".cfg",
         ScratchDir::DosLines({"COM1", "NO", dropFileLine, "DaDave.ans", "DaDave.asc"}));
-  }
-
-  // A caller at the local console, as a BBS writes the drop file for one.
-  void WriteLocalCaller() {
-    WriteConfiguration("1", "1 dorinfo1.def");
-    directory_.WriteFile("dorinfo1.def", ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM0",
-                                                               "0 BAUD,N,8,1", "0", "JANE", "DOE",
-                                                               "SPRINGFIELD", "1", "100", "60"}));
   }
 
   PtySession& Start(const std::vector<std::string>& arguments, int rows = 25,
@@ -109,7 +102,7 @@ class RefusedCommandLine : public DoorInTerminal,
                            public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusedCommandLine, IsToldOnOneLineWithTwoBells) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start(GetParam().Arguments);
   const std::string& message = GetParam().Message;
   EXPECT_TRUE(door.WaitForText(message)) << Shown().Dump();
@@ -162,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Nodes, MissingConfiguration, testing::Values("1", "3"))
 // The file is named after the argument as typed: 01 looks for tolvex01.cfg, even when a
 // tolvex1.cfg is there.
 TEST_F(DoorInTerminal, MissingConfigurationOfNodeZeroOneIgnoresNodeOne) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start({"01"});
   EXPECT_TRUE(door.WaitForText("Error #1...\"tolvex01.cfg\" bad or missing!")) << Shown().Dump();
   ExpectEnd(NodeCannotStart);
@@ -171,7 +164,7 @@ TEST_F(DoorInTerminal, MissingConfigurationOfNodeZeroOneIgnoresNodeOne) {
 // The sysop who created Tolvex1.cfg (or a BBS's set-up that writes TOLVEX1.CFG) gets the node
 // started: the configuration is found in any letter case, as the drop files are.
 TEST_F(DoorInTerminal, TheConfigurationIsFoundInAnyLetterCase) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   std::filesystem::rename(directory_.Path() / "tolvex1.cfg", directory_.Path() / "Tolvex1.CFG");
   PtySession& door = Start({"1"});
   ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
@@ -193,10 +186,7 @@ TEST_F(DoorInTerminal, AConfigurationThatCannotBeReadEndsWithItsErrorNumber) {
 // three minutes, so one is left) reads the instructions, and a key pressed after the turn finds
 // the time up.
 TEST_F(DoorInTerminal, TimeIsUpOnTheInstructionsPageWithTheRealClock) {
-  WriteConfiguration("1", "1 dorinfo1.def");
-  directory_.WriteFile(
-      "dorinfo1.def", ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM0", "0 BAUD,N,8,1", "0",
-                                            "JANE", "DOE", "SPRINGFIELD", "1", "100", "3"}));
+  WriteCallerNode(directory_, {.Minutes = 3});
   const std::int64_t startMs = TestClockMs();
   const long long offset = 52 - static_cast<long long>(std::time(nullptr) % 60);
   session_.emplace(DOOR_HARNESS_BINARY,
@@ -229,7 +219,7 @@ TEST_F(DoorInTerminal, MissingDropFileEndsWithErrorTwo) {
 }
 
 TEST_F(DoorInTerminal, LocalCallerSeesTheBoardAndLeavesThroughTheMenu) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start({"1"});
   ASSERT_TRUE(door.WaitForText("(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit"))
       << Shown().Dump() << door.ErrorOutput();
@@ -277,7 +267,7 @@ TEST_F(DoorInTerminal, LocalCallerSeesTheBoardAndLeavesThroughTheMenu) {
 class SignalWhileWaiting : public DoorInTerminal, public testing::WithParamInterface<int> {};
 
 TEST_P(SignalWhileWaiting, EndsTheDoorAndRestoresTheTerminal) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start({"1"});
   ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
   door.SendSignal(GetParam());
@@ -309,7 +299,7 @@ TEST_F(DoorInTerminal, AsksASmallerTerminalFor80By25AndGivesItsSizeBack) {
 // one row that keeps what matters; resized to 25 rows it gets the two-row bar, and back at 24
 // the one row again.
 TEST_F(DoorInTerminal, ATerminalThatKeeps24RowsGetsAOneRowStatusBar) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start({"1"}, 24);
   ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
   auto oneRowBar = [](const TerminalReader& shown) {
@@ -334,7 +324,7 @@ TEST_F(DoorInTerminal, ATerminalThatKeeps24RowsGetsAOneRowStatusBar) {
 
 // A terminal that takes the size asked for gets the whole picture, status bar and all.
 TEST_F(DoorInTerminal, ATerminalThatTakes80By25GetsTheWholePicture) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start({"1"}, 24);
   ASSERT_TRUE(
       door.WaitUntil([](const TerminalReader& shown) { return !shown.WindowRequests().empty(); }));
@@ -378,7 +368,7 @@ TEST_P(CrashWhileWaiting, RestoresTheTerminalAndDiesOfTheSignal) {
   std::string options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   setenv("ASAN_OPTIONS",
          (options + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0").c_str(), 1);
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start({"1"});
   setenv("ASAN_OPTIONS", options.c_str(), 1);
   ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
@@ -409,7 +399,7 @@ std::string ManyScreens() {
 // A terminal that stops reading (a pane in copy mode, a stalled session) holds nothing up: the
 // keys are taken, the visit ends and the terminal's settings are put back, all unread.
 TEST_F(DoorInTerminal, ATerminalThatStopsReadingDoesNotHoldTheDoorUp) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start({"1"});
   ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
   door.Send(ManyScreens() + "qn");
@@ -423,7 +413,7 @@ TEST_F(DoorInTerminal, ATerminalThatStopsReadingDoesNotHoldTheDoorUp) {
 // Once the terminal reads again it gets the picture the door shows now, whole and ungarbled:
 // the same as a terminal that read all along.
 TEST_F(DoorInTerminal, ATerminalThatReadsAgainCatchesUpWithTheCurrentPicture) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& reading = Start({"1"});
   ASSERT_TRUE(reading.WaitForText("JANE DOE")) << Shown().Dump();
   reading.Send("i");
@@ -454,7 +444,7 @@ TEST_F(DoorInTerminal, ATerminalThatReadsAgainCatchesUpWithTheCurrentPicture) {
 // Output into a pipe that is not read (`tolvex 1 | sleep 9999`): the door still acts on a
 // signal and ends.
 TEST_F(DoorInTerminal, AnUnreadPipeOnStdoutDoesNotKeepASignalFromEndingTheDoor) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   UnreadPipeSession door(Door, {"1"}, directory_.Path());
   ASSERT_TRUE(door.WaitUntilFilled());
   door.SendSignal(SIGTERM);
@@ -468,7 +458,7 @@ TEST_F(DoorInTerminal, AnUnreadPipeOnStdoutDoesNotKeepASignalFromEndingTheDoor) 
 // A bulletin path that cannot be written ends the door at the farewell with the error number,
 // the report on the sysop's screen, and the terminal put back.
 TEST_F(DoorInTerminal, ABulletinThatCannotBeWrittenEndsWithItsErrorNumber) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   directory_.WriteFile("tolvex1.cfg",
                        ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
                                              "missing\\folder\\tolvex.ans", "DaDave.asc"}));
@@ -482,7 +472,7 @@ TEST_F(DoorInTerminal, ABulletinThatCannotBeWrittenEndsWithItsErrorNumber) {
 }
 
 TEST_F(DoorInTerminal, KeysTypedAheadAreKept) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   Start({"1"}, 25, "qn");
   ExpectEnd(0);
   // "Q" asked about the high scores and "N" went on to the farewell, which wrote the bulletins
@@ -494,7 +484,7 @@ TEST_F(DoorInTerminal, KeysTypedAheadAreKept) {
 // A stop the door cannot see (SIGSTOP), while which a shell sets the terminal its own way:
 // continued, the door takes raw mode again and draws the whole screen anew.
 TEST_F(DoorInTerminal, ContinuedAfterAStopTheDoorTakesTheTerminalAgain) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start({"1"});
   ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
   ASSERT_TRUE(KeyboardRaw());
@@ -517,7 +507,7 @@ TEST_F(DoorInTerminal, ContinuedAfterAStopTheDoorTakesTheTerminalAgain) {
 // and brought back with fg. Stopped, the shell gets its terminal back with line wrap and its
 // size; brought back, the door takes the keyboard raw again and draws the whole screen.
 TEST_F(DoorInTerminal, StoppedFromTheShellAndBroughtBackTheDoorGoesOn) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   // The shell's prompt and messages go to stderr: onto the terminal with them.
   session_.emplace("/bin/bash",
                    std::vector<std::string>{"-c", "exec bash --norc --noprofile -i 2>&1"},
@@ -564,7 +554,7 @@ TEST_F(DoorInTerminal, StoppedFromTheShellAndBroughtBackTheDoorGoesOn) {
 // The door's console does not block, yet the open terminal it shares with the shell stays as
 // the shell has it: a door killed outright leaves no non-blocking terminal behind.
 TEST_F(DoorInTerminal, TheTerminalSharedWithTheShellIsNeverMadeNonBlocking) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   PtySession& door = Start({"1"});
   ASSERT_TRUE(door.WaitForText("JANE DOE")) << Shown().Dump() << door.ErrorOutput();
   EXPECT_FALSE(door.SharedFileFlags() & O_NONBLOCK);
@@ -575,7 +565,7 @@ TEST_F(DoorInTerminal, TheTerminalSharedWithTheShellIsNeverMadeNonBlocking) {
 
 // A signal that the door's starter set to be ignored (a host's own choice) stays ignored.
 TEST_F(DoorInTerminal, ASignalIgnoredByTheStarterStaysIgnored) {
-  WriteLocalCaller();
+  WriteCallerNode(directory_);
   signal(SIGUSR1, SIG_IGN);
   PtySession& door = Start({"1"});
   signal(SIGUSR1, SIG_DFL);

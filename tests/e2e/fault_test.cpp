@@ -147,11 +147,6 @@ class FaultInjection : public testing::Test {
   std::optional<PtySession> console_;
 };
 
-// The score the player file holds for the caller, from the record's length-prefixed field.
-std::string StoredScore(const std::string& players) {
-  return players.substr(38, static_cast<unsigned char>(players[37]));
-}
-
 TEST_F(FaultInjection, AFileWriteThatFailsEndsTheDoorWithItsErrorNumberAndLeavesTheFilesWhole) {
   const FaultCase cases[] = {
       {"file:tolvex.dat,1,EIO", Stage::BeforeTheBoard, EIO},
@@ -172,7 +167,7 @@ TEST_F(FaultInjection, AFileWriteThatFailsEndsTheDoorWithItsErrorNumberAndLeaves
       ASSERT_TRUE(players) << c.Fault;
       // The store that failed left the admission's record; one that went through, the game's.
       if (c.Ends == Stage::AtTheStore) {
-        EXPECT_EQ(StoredScore(*players), "0") << c.Fault;
+        EXPECT_EQ(PlayerFileFields(*players).at(0).MonthScore, "0") << c.Fault;
       }
     }
   }
@@ -190,7 +185,7 @@ TEST_F(FaultInjection, AnInterruptedOrShortFileWriteIsCarriedOnAndTheScoreIsKept
     Run(c);
     std::optional<std::string> players = File("tolvex.dat");
     ASSERT_TRUE(players && players->size() == 80) << c.Fault;
-    EXPECT_NE(StoredScore(*players), "0") << c.Fault;
+    EXPECT_NE(PlayerFileFields(*players).at(0).MonthScore, "0") << c.Fault;
     for (const char* bulletin : {"DaDave.ans", "DaDave.asc"}) {
       std::optional<std::string> text = File(bulletin);
       EXPECT_TRUE(text) << c.Fault << " " << bulletin;
@@ -327,8 +322,9 @@ TEST_F(FaultInjection, TwoNodesWithSkewedClocksAtTheMonthsTurnCrownOneChampion) 
   std::optional<std::string> players = File("tolvex.dat");
   ASSERT_TRUE(players);
   ASSERT_EQ(players->size(), 80u);
-  EXPECT_EQ(players->substr(27, 10), "04-01-2027");  // the new month's, on its first day
-  const std::string score = StoredScore(*players);
+  const RecordFields record = PlayerFileFields(*players).at(0);
+  EXPECT_EQ(record.LastPlayed, "04-01-2027");  // the new month's, on its first day
+  const std::string score = record.MonthScore;
 
   callOnANewLine();
   console_.emplace(Harness, std::vector<std::string>{ahead, "1"}, directory_->Path());
@@ -336,7 +332,7 @@ TEST_F(FaultInjection, TwoNodesWithSkewedClocksAtTheMonthsTurnCrownOneChampion) 
   EXPECT_EQ(File("ruzazor.dat"), champion);
   players = File("tolvex.dat");
   ASSERT_TRUE(players && players->size() == 80u);
-  EXPECT_EQ(StoredScore(*players), score);
+  EXPECT_EQ(PlayerFileFields(*players).at(0).MonthScore, score);
 }
 
 // A door whose admission waits for the lock that another program holds (a node stopped in the
@@ -355,14 +351,20 @@ TEST_F(FaultInjection, ADoorWaitingForAHeldLockEndsForASignalOrAHangUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     Fresh();
-    // This test's own process holds the lock, as the stopped node would.
+    // This test's own process holds the lock, as the stopped node would, and lets it go on
+    // every way out of the case, a failed check included.
     std::string lockPath = (directory_->Path() / "tolvex.lck").string();
-    int held = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(held, 0);
+    struct HeldLock {
+      int Descriptor;
+      ~HeldLock() {
+        if (Descriptor >= 0) close(Descriptor);
+      }
+    } held{open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+    ASSERT_GE(held.Descriptor, 0);
     struct flock region {};
     region.l_type = F_WRLCK;
     region.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(held, F_SETLK, &region), 0);
+    ASSERT_EQ(fcntl(held.Descriptor, F_SETLK, &region), 0);
 
     console_.emplace(Harness, std::vector<std::string>{"1"}, directory_->Path());
     ASSERT_TRUE(WaitForLineText("Waiting for another node")) << console_->Terminal().Dump();
@@ -374,7 +376,6 @@ TEST_F(FaultInjection, ADoorWaitingForAHeldLockEndsForASignalOrAHangUp) {
       line_->HangUp();
     // Within a second or two, not at the end of the wait's bound.
     std::optional<ProgramEnd> end = console_->WaitForEnd(5000);
-    close(held);
     ASSERT_TRUE(end) << "the door did not end\n" << console_->Terminal().Dump();
     EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
     EXPECT_EQ(end->Code, c.Code) << console_->Terminal().Dump();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/caller_node.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
@@ -35,11 +36,7 @@ std::string TrimmedField(const TerminalReader& terminal, int row, int first, int
 
 TEST(GameInTerminal, ALocalCallerPlaysTenTurnsAndTheScoreAddsUp) {
   ScratchDir node;
-  node.WriteFile("tolvex1.cfg", ScratchDir::DosLines(
-                                    {"COM1", "NO", "1 dorinfo1.def", "DaDave.ans", "DaDave.asc"}));
-  node.WriteFile("dorinfo1.def",
-                 ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM0", "0 BAUD,N,8,1", "0",
-                                       "JANE", "DOE", "SPRINGFIELD", "1", "100", "60"}));
+  WriteCallerNode(node);
   PtySession door(TOLVEX_BINARY, {"1"}, node.Path());
   ASSERT_TRUE(door.WaitForText("(S)tart Game")) << door.Terminal().Dump();
   door.Send("s");

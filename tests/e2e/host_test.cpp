@@ -6,7 +6,6 @@
 // floods the door with negotiations and never reads.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -69,33 +68,39 @@ class HostedDoor : public testing::Test {
   // A pty as a host's forkpty leaves it: cooked, with ISTRIP, and the door's controlling
   // terminal; standard input, output and error all on it.
   pid_t StartOnCookedPty(std::vector<std::string> arguments = {"1", "--stdio"}) {
-    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    SetCookedDefaults(slave_);
-    tcgetattr(slave_, &cooked_);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    DoorLaunch launch{Door, arguments, node_.Path(), slave_, slave_, slave_, {}, slave_};
-    pid_ = LaunchDoor(launch);
-    caller_.emplace(master_);
+    const CookedPtyDoor door = LaunchOnCookedPty(Door, arguments, node_.Path());
+    slave_ = door.Slave;
+    cooked_ = door.Cooked;
+    pid_ = door.Pid;
+    caller_.emplace(door.Master);
     return pid_;
   }
 
-  // The door's end: exit code 0 in time, a pty given back as the host handed it over.
-  void ExpectEndsWithZero(int timeoutMs = PtyTimeoutMs) {
+  // How the door ended within the timeout; a door still there then is killed, and none.
+  std::optional<ProgramEnd> AwaitEnd(int timeoutMs = PtyTimeoutMs) {
     std::optional<ProgramEnd> end = WaitForProcess(pid_, timeoutMs);
     if (!end) {
       kill(pid_, SIGKILL);
       WaitForProcess(pid_);
     }
     pid_ = -1;
+    return end;
+  }
+
+  // The door's end: the exit code in time, a pty given back as the host handed it over.
+  void ExpectEndsWith(int code, int timeoutMs = PtyTimeoutMs) {
+    std::optional<ProgramEnd> end = AwaitEnd(timeoutMs);
     ASSERT_TRUE(end) << "the door did not end\n" << caller_->Dump();
     EXPECT_TRUE(end->Exited) << "killed by signal " << end->Signal;
-    EXPECT_EQ(end->Code, 0);
+    EXPECT_EQ(end->Code, code);
     if (slave_ >= 0) {
       termios after{};
       tcgetattr(slave_, &after);
       EXPECT_TRUE(SameSettings(after, cooked_)) << "the pty was not given back as found";
     }
   }
+
+  void ExpectEndsWithZero(int timeoutMs = PtyTimeoutMs) { ExpectEndsWith(0, timeoutMs); }
 
   void TearDown() override {
     if (pid_ > 0) {
@@ -107,7 +112,6 @@ class HostedDoor : public testing::Test {
   }
 
   ScratchDir node_;
-  int master_ = -1;
   int slave_ = -1;
   termios cooked_{};
   pid_t pid_ = -1;
@@ -154,17 +158,14 @@ TEST_F(HostedDoor, ANodeThatCannotStartTellsTheCallerLogsAndFails) {
                   ScratchDir::DosLines({"COM1", "NO", "door32.sys", "DaDave.ans", "DaDave.asc"}));
   std::filesystem::create_directory(node_.Path() / "tolvex4.cfg");
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
     StartOnCookedPty(c.Arguments);
     EXPECT_TRUE(
         caller_->WaitForText("Sorry, the game cannot start on this node; please tell "
                              "the sysop."))
         << c.Name << "\n"
         << caller_->Dump();
-    std::optional<ProgramEnd> end = WaitForProcess(pid_);
-    pid_ = -1;
-    ASSERT_TRUE(end) << c.Name;
-    EXPECT_TRUE(end->Exited) << c.Name;
-    EXPECT_EQ(end->Code, c.Code) << c.Name;
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWith(c.Code));
     std::optional<std::string> log = ReadWholeFile((node_.Path() / "tolvex.log").string());
     ASSERT_TRUE(log) << c.Name;
     EXPECT_NE(log->find(c.LogCause), std::string::npos) << c.Name << "\n" << *log;
@@ -208,8 +209,7 @@ TEST_F(HostedDoor, TheHostsSighupOnAPtyThatStaysOpenEndsTheDoorBeforeItsSigterm)
   std::optional<ProgramEnd> end = WaitForProcess(pid_, HostPatienceMs);
   if (!end) {
     kill(pid_, SIGTERM);
-    end = WaitForProcess(pid_);
-    pid_ = -1;
+    AwaitEnd();
     FAIL() << "the door was still there when the host sent SIGTERM";
   }
   pid_ = -1;
@@ -229,8 +229,7 @@ TEST_F(HostedDoor, ACrashGivesThePtyBackAsFound) {
   tcgetattr(slave_, &during);
   ASSERT_FALSE(SameSettings(during, cooked_)) << "the door did not make the pty raw";
   kill(pid_, SIGABRT);
-  std::optional<ProgramEnd> end = WaitForProcess(pid_);
-  pid_ = -1;
+  std::optional<ProgramEnd> end = AwaitEnd();
   ASSERT_TRUE(end) << "the door did not end";
   EXPECT_FALSE(end->Exited) << "exit code " << end->Code;
   termios after{};
@@ -270,11 +269,7 @@ TEST_F(HostedDoor, TwoPipesCarryTheCallerAndNothingReachesStandardError) {
 
 TEST_F(HostedDoor, AMistakeInTheOptionsShowsTheCallerNothing) {
   StartOnCookedPty({"1", "--stdio", "--sockets", "5"});
-  std::optional<ProgramEnd> end = WaitForProcess(pid_);
-  pid_ = -1;
-  ASSERT_TRUE(end);
-  EXPECT_TRUE(end->Exited);
-  EXPECT_EQ(end->Code, 2);
+  ExpectEndsWith(2);
   caller_->ReadFor(100);
   EXPECT_EQ(caller_->Received(), "");
 }

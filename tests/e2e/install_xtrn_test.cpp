@@ -1,9 +1,7 @@
 // Synchronet's installer file as the installer reads it: the header and the program's section
 // within the documented keys and lengths, and the program's command line, expanded as
 // Synchronet expands it, starting the door from the file's own folder on a host's pty.
-#include <pty.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -158,13 +156,9 @@ TEST(SynchronetInstaller, ItsCommandLineStartsTheDoorFromTheFilesFolder) {
   const std::string program = command.front();
   command.erase(command.begin());
 
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  SetCookedDefaults(slave);
-  DoorLaunch launch{program, command, folder.Path(), slave, slave, slave, {}, slave};
-  const pid_t pid = LaunchDoor(launch);
-  CallerEnd caller(master);
+  const CookedPtyDoor door = LaunchOnCookedPty(program, command, folder.Path());
+  const pid_t pid = door.Pid;
+  CallerEnd caller(door.Master);
   const bool menu = caller.WaitForText("(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit");
   if (menu) {
     caller.Send("q");
@@ -176,7 +170,7 @@ TEST(SynchronetInstaller, ItsCommandLineStartsTheDoorFromTheFilesFolder) {
     kill(pid, SIGKILL);
     WaitForProcess(pid);
   }
-  close(slave);
+  close(door.Slave);
   ASSERT_TRUE(menu) << caller.Dump();
   // The caller's game, not the sysop's console: no request for the console window's size.
   EXPECT_EQ(caller.Received().find("\x1b[8;"), std::string::npos);

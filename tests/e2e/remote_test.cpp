@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/caller_node.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
@@ -112,10 +113,8 @@ TEST_F(RemoteCaller, AHangUpEndsTheDoorWithExitCodeZero) {
 // A drop file whose name clears the screen: the caller's board and the sysop's console, status
 // bar included, show it harmless, and so does the log that the sysop reads after the hang-up.
 TEST_F(RemoteCaller, ANameThatClearsTheScreenIsShownHarmlesslyEverywhere) {
-  directory_.WriteFile(
-      "dorinfo1.def",
-      ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0",
-                            "\x1b[2JJANE", "DOE", "SPRINGFIELD", "1", "100", "60"}));
+  WriteCallerNode(directory_,
+                  {.Port = "COM1", .Speed = "2400 BAUD,N,8,1", .FirstName = "\x1b[2JJANE"});
   StartDoor();
   ASSERT_TRUE(line_->WaitForText(MenuLine)) << console_->Terminal().Dump();
   // The status bar names the caller at once, the User Info box once a game starts.

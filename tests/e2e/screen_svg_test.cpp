@@ -30,6 +30,13 @@ TEST(ScreenSvg, DrawsEachCellAtItsPlaceInItsColours) {
   EXPECT_FALSE(Holds(svg, "&#9608;")) << "the block is a shape, not a glyph";
 }
 
+TEST(ScreenSvg, TakesTheScreensOwnRowsAndEscapesTheTitle) {
+  ScreenModel screen(24);
+  const std::string svg = ScreenAsSvg(screen, "Scores <May> & June");
+  EXPECT_TRUE(Holds(svg, "width=\"800\" height=\"480\"")) << svg.substr(0, 200);
+  EXPECT_TRUE(Holds(svg, "<title>Scores &lt;May&gt; &amp; June</title>"));
+}
+
 TEST(ScreenSvg, DrawsFramesAsLinesToTheCellsEdges) {
   ScreenModel screen;
   screen.Feed("┌─╗"_cp437);

@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "program_version.h"
+#include "tests/support/caller_node.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
@@ -33,22 +34,14 @@ std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
-// A node that the door would start a visit on, at the local console: a request that the
-// door took for a visit would never end with stdin at its end.
-void WriteLocalNode(const ScratchDir& directory) {
-  directory.WriteFile("tolvex1.cfg", ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
-                                                           "DaDave.ans", "DaDave.asc"}));
-  directory.WriteFile("dorinfo1.def",
-                      ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM0", "0 BAUD,N,8,1", "0",
-                                            "JANE", "DOE", "SPRINGFIELD", "1", "100", "60"}));
-}
-
 class UsageRequest : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageRequest, IsAnsweredOnStandardOutputWithExitCodeZero) {
   const UsageCase& request = GetParam();
+  // A node that the door would start a visit on, at the local console: a request that the
+  // door took for a visit would never end with stdin at its end.
   ScratchDir directory;
-  WriteLocalNode(directory);
+  WriteCallerNode(directory);
   DetachedRun run = RunWithoutTerminal(request.Program, request.Arguments, directory.Path());
   ASSERT_TRUE(run.End) << "the program did not end: it took the request for a visit";
   EXPECT_TRUE(run.End->Exited) << "killed by signal " << run.End->Signal;
@@ -87,7 +80,7 @@ TEST(UsageInATerminal, LeavesTheTerminalAsItWasFound) {
   for (const std::string& program : {Door, Tolvset}) {
     for (const char* request : {"--help", "--version"}) {
       ScratchDir directory;
-      WriteLocalNode(directory);
+      WriteCallerNode(directory);
       PtySession session(program, {"1", request}, directory.Path());
       std::optional<ProgramEnd> end = session.WaitForEnd();
       ASSERT_TRUE(end) << program << " " << request << " did not end\n"

@@ -216,6 +216,19 @@ TEST_F(UartTest, AnIdleWireOffersItsFirstBurstAtOnceAndAShortAnswerWhole) {
   EXPECT_EQ(SimLineOutput(), burst + "cd\x1b[22;17H7ef");
 }
 
+// A far end that stopped reading and has read again by the time the burst is complete takes
+// it at once, though nothing was read from the line or its status meanwhile.
+TEST_F(UartTest, AFarEndThatReadsAgainTakesTheNextBurstAtOnce) {
+  PortOut(Data, 'a');
+  ServiceSerialLines();
+  ASSERT_EQ(SimLineOutput(), "a");
+  StopSimFarEndReading();
+  SimFarEndReadsAfter(0, 64);
+  const std::string burst(64, 'b');
+  for (char byte : burst) PortOut(Data, static_cast<std::uint8_t>(byte));
+  EXPECT_EQ(SimLineOutput(), "a" + burst);
+}
+
 TEST_F(UartTest, AByteReceivedWhileThrEmptyIsPendingComesFirstAndTheTransmitterWaits) {
   PortOut(Ier, 0x03);
   PortOut(Data, 'a');

@@ -160,6 +160,20 @@ void SetCookedDefaults(int terminal) {
   tcsetattr(terminal, TCSANOW, &cooked);
 }
 
+CookedPtyDoor LaunchOnCookedPty(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::filesystem::path& directory) {
+  CookedPtyDoor door;
+  if (openpty(&door.Master, &door.Slave, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+  SetCookedDefaults(door.Slave);
+  tcgetattr(door.Slave, &door.Cooked);
+  fcntl(door.Master, F_SETFD, FD_CLOEXEC);
+  door.Pid = LaunchDoor(
+      {program, arguments, directory, door.Slave, door.Slave, door.Slave, {}, door.Slave});
+  return door;
+}
+
 std::string ReadWithin(int descriptor, int timeoutMs) {
   pollfd entry{descriptor, POLLIN, 0};
   if (poll(&entry, 1, timeoutMs) <= 0) return "";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <functional>
@@ -79,6 +80,19 @@ class CallerEnd {
 // Sets a terminal as a host's forkpty leaves it: cooked (line editing, echo, keys as
 // signals, CR to LF in and LF to CR LF out) and stripping the eighth bit.
 void SetCookedDefaults(int terminal);
+
+// The door on a pty as a host's forkpty leaves it: cooked, the door's controlling terminal, and
+// its standard input, output and error; the caller's end (the master) stays the test's alone,
+// so that closing it is a hang-up. Cooked holds the settings as handed over.
+struct CookedPtyDoor {
+  pid_t Pid = -1;
+  int Master = -1;
+  int Slave = -1;
+  termios Cooked{};
+};
+CookedPtyDoor LaunchOnCookedPty(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::filesystem::path& directory);
 // What a descriptor has within the timeout (one read), or an empty text.
 std::string ReadWithin(int descriptor, int timeoutMs = 2000);
 

@@ -9,15 +9,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tests/support/caller_node.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
 void WriteRemoteCallerNode(const ScratchDir& directory, const std::string& speed) {
-  directory.WriteFile("tolvex1.cfg", ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def",
-                                                           "DaDave.ans", "DaDave.asc"}));
-  directory.WriteFile("dorinfo1.def",
-                      ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM1", speed, "0", "JANE",
-                                            "DOE", "SPRINGFIELD", "1", "100", "60"}));
+  WriteCallerNode(directory, {.Port = "COM1", .Speed = speed});
 }
 
 std::string LockFileOf(const std::string& devicePath) {

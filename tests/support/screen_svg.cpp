@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -61,8 +62,6 @@ int BoxStrokes(std::uint8_t character) {
       return 111;  // ┬
     case 0xC3:
       return 1101;  // ├
-    case 0xC4:
-      return 11;  // ─
     case 0xC5:
       return 1111;  // ┼
     case 0xC6:
@@ -79,8 +78,6 @@ int BoxStrokes(std::uint8_t character) {
       return 222;  // ╦
     case 0xCC:
       return 2202;  // ╠
-    case 0xCD:
-      return 22;  // ═
     case 0xCE:
       return 2222;  // ╬
     case 0xCF:
@@ -213,31 +210,47 @@ std::string RunShape(std::uint8_t character, int cells, double left, double top,
   }
 }
 
-// A code point as XML text: ASCII as itself, the rest as character references.
-std::string XmlCharacter(char32_t codePoint) {
+// The characters that XML reads as markup, escaped; none for the others.
+const char* XmlEscape(char32_t codePoint) {
   if (codePoint == '&') return "&amp;";
   if (codePoint == '<') return "&lt;";
   if (codePoint == '>') return "&gt;";
+  return nullptr;
+}
+
+// A code point as XML text: ASCII as itself, the rest as character references.
+std::string XmlCharacter(char32_t codePoint) {
+  if (const char* escaped = XmlEscape(codePoint)) return escaped;
   if (codePoint > ' ' && codePoint < 0x7F) return std::string(1, static_cast<char>(codePoint));
   return "&#" + std::to_string(static_cast<unsigned>(codePoint)) + ";";
+}
+
+// UTF-8 text as XML text: as it is but for the markup characters.
+std::string XmlText(std::string_view text) {
+  std::string xml;
+  for (char byte : text) {
+    const char* escaped = XmlEscape(static_cast<unsigned char>(byte));
+    xml += escaped != nullptr ? std::string(escaped) : std::string(1, byte);
+  }
+  return xml;
 }
 
 }  // namespace
 
 std::string ScreenAsSvg(const ScreenModel& screen, std::string_view title) {
   const int width = ScreenColumns * CellWidth;
-  const int height = ScreenRows * CellHeight;
+  const int height = screen.Rows() * CellHeight;
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
                     "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
                     std::to_string(width) + " " + std::to_string(height) + "\">\n<title>" +
-                    std::string(title) + "</title>\n";
+                    XmlText(title) + "</title>\n";
   svg += Rect(0, 0, width, height, PcColours[0]);
   std::string shapes = "<g stroke-width=\"1.5\" shape-rendering=\"crispEdges\">\n";
   std::string text =
       "<g font-family=\"DejaVu Sans Mono, Menlo, Consolas, Liberation Mono, monospace\" "
       "font-size=\"" +
       std::to_string(FontSize) + "\">\n";
-  for (int row = 1; row <= ScreenRows; ++row) {
+  for (int row = 1; row <= screen.Rows(); ++row) {
     const double top = (row - 1) * CellHeight;
     // The backgrounds of the row, a rectangle for each run of one colour.
     for (int column = 1; column <= ScreenColumns;) {

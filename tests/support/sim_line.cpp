@@ -77,6 +77,8 @@ ssize_t SimReceive(void*, std::uint8_t* buffer, std::size_t size) {
 
 ssize_t SimTransmit(void*, const std::uint8_t* bytes, std::size_t size) {
   if (Sim.Failed) return LineGone;
+  // A far end that has read by now has room, whether or not anything was read here first.
+  ApplyDueEvents();
   std::size_t count = Sim.Intake ? std::min(size, *Sim.Intake) : size;
   if (Sim.Room) {
     count = std::min(count, *Sim.Room);

@@ -43,20 +43,24 @@ void WritePlayerFile(const std::vector<RecordFields>& records) {
   std::ofstream("tolvex.dat", std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::vector<RecordFields> ReadPlayerFileFields() {
-  std::optional<std::string> bytes = ReadWholeFile("tolvex.dat");
+std::vector<RecordFields> PlayerFileFields(const std::string& bytes) {
   std::vector<RecordFields> records;
-  if (!bytes) {
-    ADD_FAILURE() << "no player file";
-    return records;
-  }
-  EXPECT_EQ(bytes->size() % 80, 0u) << "the player file is not whole records";
-  for (std::size_t at = 0; at + 80 <= bytes->size(); at += 80) {
-    std::string record = bytes->substr(at, 80);
+  EXPECT_EQ(bytes.size() % 80, 0u) << "the player file is not whole records";
+  for (std::size_t at = 0; at + 80 <= bytes.size(); at += 80) {
+    std::string record = bytes.substr(at, 80);
     records.push_back({FieldAt(record, 0, 25), FieldAt(record, 26, 10), FieldAt(record, 37, 10),
                        FieldAt(record, 48, 31)});
   }
   return records;
+}
+
+std::vector<RecordFields> ReadPlayerFileFields() {
+  std::optional<std::string> bytes = ReadWholeFile("tolvex.dat");
+  if (!bytes) {
+    ADD_FAILURE() << "no player file";
+    return {};
+  }
+  return PlayerFileFields(*bytes);
 }
 
 std::vector<std::string> StandingNames() {

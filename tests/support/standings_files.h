@@ -17,8 +17,10 @@ struct RecordFields {
 std::string RecordBytes(const RecordFields& fields);
 // The player file of the working directory holding these records.
 void WritePlayerFile(const std::vector<RecordFields>& records);
-// The records of the working directory's player file; a failure when it is missing or not a
-// whole number of records, or a field's length byte goes beyond the field.
+// The records of a player file's bytes; a failure when they are not a whole number of records,
+// or a field's length byte goes beyond the field.
+std::vector<RecordFields> PlayerFileFields(const std::string& bytes);
+// The records of the working directory's player file, as above; a failure too when it is missing.
 std::vector<RecordFields> ReadPlayerFileFields();
 // The names of the player file's records in file order, and their scores.
 std::vector<std::string> StandingNames();
