@@ -24,12 +24,12 @@
 #include "bench/proc_stats.h"
 #include "bench/report.h"
 #include "bench/store_cost.h"
-#include "game/game_screens.h"
-#include "platform/cp437.h"
-#include "records/farewell.h"
-#include "records/high_scores.h"
-#include "records/make_up_days.h"
-#include "records/player_file.h"
+#include "door/board/game_screens.h"
+#include "door/records/farewell.h"
+#include "door/records/high_scores.h"
+#include "door/records/make_up_days.h"
+#include "door/records/player_file.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

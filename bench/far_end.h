@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen_model.h"
-#include "platform/utf8.h"
+#include "platform/text/screen_model.h"
+#include "platform/text/utf8.h"
 
 // Nanoseconds on the monotonic clock.
 std::int64_t NowNs();

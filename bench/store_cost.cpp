@@ -17,11 +17,11 @@
 
 #include "bench/far_end.h"
 #include "bench/report.h"
-#include "door/drop_file.h"
-#include "game/game_state.h"
-#include "platform/platform.h"
-#include "platform/quiet_backend.h"
-#include "records/player_file.h"
+#include "door/board/game_state.h"
+#include "door/records/player_file.h"
+#include "door/startup/drop_file.h"
+#include "platform/seam/platform.h"
+#include "platform/seam/quiet_backend.h"
 
 namespace {
 

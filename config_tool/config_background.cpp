@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/cp437.h"
-#include "platform/picture_encoder.h"
-#include "platform/screen_model.h"
+#include "platform/text/cp437.h"
+#include "platform/text/picture_encoder.h"
+#include "platform/text/screen_model.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ static_assert(LayersCoverTheScreen(), "every row of the background needs 80 cell
 /*
 ** The encoder. The picture is one stream of characters that wraps from column 80 to the next
 ** row, with a colour change wherever the colour differs, each change the shortest one
-** (platform/picture_encoder.h). The stream is cut between whole sequences into ten pieces of
+** (platform/text/picture_encoder.h). The stream is cut between whole sequences into ten pieces of
 ** about the same length: the first begins by clearing the screen to black, each of the first
 ** nine ends by saving the cursor and the next begins by restoring it, and the last ends by
 ** resetting the colours.

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "config_tool/config_background.h"
-#include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/line_input.h"
-#include "platform/platform.h"
-#include "platform/screen_model.h"
+#include "platform/files/files.h"
+#include "platform/seam/platform.h"
+#include "platform/terminal/line_input.h"
+#include "platform/text/cp437.h"
+#include "platform/text/screen_model.h"
 
 namespace {
 

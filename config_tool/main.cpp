@@ -2,9 +2,9 @@
 // every node.
 #include "config_tool/config_form.h"
 #include "config_tool/tolvset_usage.h"
-#include "platform/platform.h"
-#include "platform/program_usage.h"
-#include "platform/terminal_backend.h"
+#include "platform/seam/platform.h"
+#include "platform/terminal/program_usage.h"
+#include "platform/terminal/terminal_backend.h"
 
 int main(int argc, char** argv) {
   if (auto code = AnswerUsageRequest(argc, argv, "tolvset", TolvsetUsage)) return *code;

@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "comm/node_config.h"
-#include "door/drop_file.h"
-#include "door/time_limit.h"
+#include "door/board/user_info.h"
+#include "door/caller/time_limit.h"
+#include "door/startup/drop_file.h"
+#include "door/startup/node_config.h"
 #include "fuzz/fuzz_platform.h"
-#include "game/user_info.h"
-#include "platform/files.h"
-#include "platform/platform.h"
+#include "platform/files/files.h"
+#include "platform/seam/platform.h"
+#include "platform/text/text_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

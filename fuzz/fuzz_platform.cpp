@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "comm/comm_values.h"
-#include "game/door_state_reset.h"
-#include "platform/quiet_backend.h"
+#include "door/game/door_state_reset.h"
+#include "door/startup/comm_values.h"
+#include "platform/seam/quiet_backend.h"
 
 void StartQuietDoor() {
   InstallQuietPlatform();

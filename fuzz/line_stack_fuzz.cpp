@@ -17,7 +17,7 @@
 #include <string>
 
 #include "fuzz/fuzz_platform.h"
-#include "platform/line_layers.h"
+#include "platform/line/line_layers.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "comm/com_port.h"
-#include "comm/node_config.h"
-#include "comm/node_refusal.h"
-#include "door/drop_file.h"
+#include "door/serial/com_port.h"
+#include "door/startup/drop_file.h"
+#include "door/startup/node_config.h"
+#include "door/startup/node_refusal.h"
 #include "fuzz/fuzz_platform.h"
-#include "platform/platform.h"
+#include "platform/seam/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnterScratchDirectory();

@@ -13,14 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "comm/node_config.h"
-#include "door/drop_file.h"
+#include "door/board/game_state.h"
+#include "door/records/high_scores.h"
+#include "door/records/player_file.h"
+#include "door/startup/drop_file.h"
+#include "door/startup/node_config.h"
 #include "fuzz/fuzz_platform.h"
-#include "game/game_state.h"
-#include "platform/files.h"
-#include "platform/platform.h"
-#include "records/high_scores.h"
-#include "records/player_file.h"
+#include "platform/files/files.h"
+#include "platform/seam/platform.h"
 
 namespace {
 

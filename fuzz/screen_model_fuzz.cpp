@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_platform.h"
-#include "platform/screen_model.h"
+#include "platform/text/screen_model.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_platform.h"
-#include "platform/telnet_filter.h"
+#include "platform/line/telnet_filter.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_platform.h"
-#include "platform/screen_model.h"
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
+#include "platform/text/screen_model.h"
 #include "tests/support/terminal_reader.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_platform.h"
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

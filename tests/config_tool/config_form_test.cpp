@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "config_tool/config_background.h"
-#include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/line_input.h"
-#include "platform/platform.h"
+#include "platform/files/files.h"
+#include "platform/seam/platform.h"
+#include "platform/terminal/line_input.h"
+#include "platform/text/cp437.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/sim_platform.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "tests/support/caller_node.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"

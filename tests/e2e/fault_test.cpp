@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/platform.h"
+#include "platform/files/files.h"
+#include "platform/seam/platform.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"

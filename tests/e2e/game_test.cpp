@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "tests/support/caller_node.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/proc_stats.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "tests/support/host_session.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "tests/support/caller_node.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"

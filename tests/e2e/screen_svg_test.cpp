@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/screen_model.h"
+#include "platform/text/cp437.h"
+#include "platform/text/screen_model.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/text/cp437.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/screen_checks.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "program_version.h"
 #include "tests/support/caller_node.h"
 #include "tests/support/pty_session.h"

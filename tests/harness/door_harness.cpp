@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "game/door_program.h"
-#include "platform/platform.h"
+#include "door/game/door_program.h"
+#include "platform/seam/platform.h"
 #include "tests/support/seam_faults.h"
 
 namespace {

@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/screen_model.h"
-#include "records/player_file.h"
+#include "door/records/player_file.h"
+#include "platform/files/files.h"
+#include "platform/text/screen_model.h"
 #include "tests/support/host_session.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Keeps the house one-way: fails when program units include each other round a circle.
 
-A program unit is a header with the source file of the same name beside it (door/chat.h with
-door/chat.cpp), or either one alone. Unit A depends on unit B when A's header or source includes
+A program unit is a header with the source file of the same name beside it (door/caller/chat.h with
+door/caller/chat.cpp), or either one alone. Unit A depends on unit B when A's header or source includes
 B's header. Every dependency must point down the floors, so the graph of units has no circle.
 
   check_includes.py ROOT            check, and name every circle found

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/turn_loop.h"
-#include "platform/screen_model.h"
+#include "door/game/turn_loop.h"
+#include "platform/text/screen_model.h"
 
 // The colours of the board as the game's tests name them.
 inline constexpr std::uint8_t WhiteOnGrey = MakeAttribute(15, 7);

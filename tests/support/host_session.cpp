@@ -20,7 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "tests/support/line_pty.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen_model.h"
+#include "platform/text/screen_model.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/terminal_reader.h"
 

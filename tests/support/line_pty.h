@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "platform/text/screen_model.h"
 #include "tests/support/pty_session.h"
 
 class LinePty {

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "platform/text/screen_model.h"
 
 // The code page 437 text from a column of a row in one colour; a blank shows only its
 // background, so only that is asked of it.

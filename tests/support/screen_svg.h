@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "platform/text/screen_model.h"
 
 // The picture of the screen, titled for readers that show no image.
 std::string ScreenAsSvg(const ScreenModel& screen, std::string_view title);

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/line_calls.h"
+#include "platform/files/files.h"
+#include "platform/line/posix/line_calls.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Faults injected through the platform seam: the Nth write (or read) that the line backends or
 // the file operations make fails with an error number, or writes only part of its bytes, or
 // the Nth open of a file fails (no descriptor left, no permission), by
-// replacing entries of the system-call tables (platform/line_calls.h, platform/files.h).
+// replacing entries of the system-call tables (platform/line/posix/line_calls.h,
+// platform/files/files.h).
 #pragma once
 
 #include <string>

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen_model.h"
-#include "platform/serial_line.h"
+#include "platform/line/serial_line.h"
+#include "platform/text/screen_model.h"
 
 // A device behind COM port 1..4, with carrier and CTS on.
 void AttachSimLine(int port = 1);

@@ -7,11 +7,11 @@
 #include <deque>
 #include <stdexcept>
 
-#include "comm/com_port.h"
-#include "game/door_state_reset.h"
-#include "platform/handed_line.h"
-#include "platform/line_input.h"
-#include "platform/machine.h"
+#include "door/game/door_state_reset.h"
+#include "door/serial/com_port.h"
+#include "platform/line/handed_line.h"
+#include "platform/machine/machine.h"
+#include "platform/terminal/line_input.h"
 #include "tests/support/sim_line.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <optional>
 
-#include "door/drop_file.h"
-#include "door/terminal_output.h"
-#include "game/game_state.h"
-#include "platform/files.h"
-#include "platform/platform.h"
+#include "door/board/game_state.h"
+#include "door/caller/terminal_output.h"
+#include "door/startup/drop_file.h"
+#include "platform/files/files.h"
+#include "platform/seam/platform.h"
 
 namespace {
 

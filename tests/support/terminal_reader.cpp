@@ -1,7 +1,7 @@
 // The test-side terminal reader.
 #include "tests/support/terminal_reader.h"
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 void TerminalReader::Feed(std::string_view bytes) {
   for (char raw : bytes) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen_model.h"
+#include "platform/text/screen_model.h"
 
 class TerminalReader {
  public:

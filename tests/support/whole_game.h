@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "platform/text/screen_model.h"
 
 using SendKeys = std::function<void(std::string_view)>;
 using WaitForScreen = std::function<bool(const std::function<bool(const ScreenModel&)>&)>;

@@ -1,3 +1,3 @@
 #include "door/input.h"
 
-#include "platform/platform.h"
+#include "platform/seam/platform.h"

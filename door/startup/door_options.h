@@ -1,0 +1,20 @@
+// The door's options after the node number: which line the caller is on when the BBS hands it
+// over itself (standard input and output, or an inherited socket), telnet and UTF-8 on that
+// line, and the drop file's path as the BBS passes it. DoorOptions is in
+// door/startup/comm_values.h.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "door/startup/comm_values.h"
+
+// Reads the options that follow the node number (arguments 2 on) into DoorOptions: nothing when
+// they are all good, else the one-line message for the first that is unknown or malformed.
+std::optional<std::string> ReadDoorOptions(int argc, const char* const* argv);
+// The options of this run: read by the first call, which the program makes before the platform
+// is in place (they say where the caller is), and only given again by later calls, which tell
+// the mistake once the screen is there. The command line does not change in between.
+const std::optional<std::string>& TakeDoorOptions(int argc, const char* const* argv);
+// The options as before any were read.
+void ResetDoorOptions();

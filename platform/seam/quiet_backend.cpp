@@ -1,0 +1,56 @@
+// The quiet backend.
+#include "platform/seam/quiet_backend.h"
+
+#include "platform/line/serial_line.h"
+
+namespace {
+
+// The day the clock shows.
+CalendarDate QuietDate;
+
+void KeepNothing(std::string_view) {}
+void ShowNothing(const ScreenModel&) {}
+int AllRows() {
+  return ScreenRows;
+}
+// A key is always there, so that a wait never spins on a clock that stands still, and
+// reading it ends the program.
+bool KeyAlwaysWaiting() {
+  return true;
+}
+std::uint8_t NoKey() {
+  EndSession();
+}
+void NoSound(unsigned) {}
+void NoSoundOff() {}
+TimeOfDay Noon() {
+  return TimeOfDay{12, 0, 0, 0};
+}
+CalendarDate TheDay() {
+  return QuietDate;
+}
+void NoDelay(unsigned) {}
+void NoHalt() {}
+bool NoLine(int, Line&) {
+  return false;
+}
+
+}  // namespace
+
+void InstallQuietPlatform(CalendarDate date) {
+  QuietDate = date;
+  PlatformOps ops{};
+  ops.ConsoleOutput = KeepNothing;
+  ops.PresentConsole = ShowNothing;
+  ops.ConsoleRows = AllRows;
+  ops.KeyWaiting = KeyAlwaysWaiting;
+  ops.ReadKey = NoKey;
+  ops.SoundOn = NoSound;
+  ops.SoundOff = NoSoundOff;
+  ops.ReadTimeOfDay = Noon;
+  ops.ReadDate = TheDay;
+  ops.Delay = NoDelay;
+  ops.Halt = NoHalt;
+  ops.OpenLine = NoLine;
+  InstallPlatform(ops);
+}
