@@ -12,8 +12,8 @@
 
 #include "door/board/game_screens.h"
 #include "door/board/game_state.h"
+#include "door/board/pick_panel.h"
 #include "door/board/user_info.h"
-#include "door/caller/chat.h"
 #include "door/caller/terminal_output.h"
 #include "platform/files/files.h"
 #include "platform/seam/platform.h"

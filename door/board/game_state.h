@@ -1,5 +1,6 @@
-// The caller's current game and score, and the values of the door's main program that other
-// modules read. A data header: values and types only, readable from any folder.
+// The caller's current game and score, and the cell table of the board's numbers. A data header:
+// values and types only, readable from any folder. The caller's time and whether the board is up
+// are the time limit's (door/caller/door_values.h).
 #pragma once
 
 #include <array>
@@ -26,12 +27,5 @@ struct GameStateFields {
 };
 
 extern GameStateFields GameState;
-// The board is up, so the time display and warnings are drawn on it.
-extern bool BoardShown;
-// Minute of the day (not reduced modulo a day) at which the caller's time runs out.
-extern std::int16_t EndMinute;
-// Minute of the day at which the door started, to tell the next day's minutes from it.
-extern std::int16_t StartMinute;
-extern std::int16_t TimeAllowed;
 // "row;column" of the first digit of each number's cell, 1..80.
 extern std::array<std::string, HighestNumber + 1> CellPos;

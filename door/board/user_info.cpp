@@ -10,7 +10,6 @@
 #include "door/caller/caller_name.h"
 #include "door/caller/terminal_output.h"
 #include "door/caller/time_limit.h"
-#include "door/startup/drop_file.h"
 #include "platform/text/screen_model.h"
 
 namespace {

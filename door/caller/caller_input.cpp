@@ -9,9 +9,6 @@
 #include "platform/pc/key_codes.h"
 #include "platform/seam/platform.h"
 
-std::string LastKey;
-std::string ScanCode;
-
 namespace {
 
 std::string UpperCased(char key) {

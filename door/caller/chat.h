@@ -1,8 +1,7 @@
 // The sysop's chat window: Alt-C at the local keyboard opens it over the right-hand side of the
 // board, both sides type into it (the caller in black, the sysop in yellow, on both screens;
 // characters, Enter and Backspace from either side, nothing else), and Alt-X closes it, giving
-// back what the window covered. Also the pick panel's text and the
-// bottom command bar, which a game draws.
+// back what the window covered.
 #pragma once
 
 // Returns when the sysop presses Alt-X, with ScanCode AltXSentinel (platform/pc/key_codes.h), and
@@ -11,8 +10,3 @@
 void ChatWithSysop();
 // No chat open, and no character typed in one.
 void ResetChat();
-
-// The pick panel's three lines of text, the Redraw and Quit keys at row 20 and the bottom
-// command bar; with blankRows, the panel's rows 17 to 21 are blanked first, as a new game does.
-void DrawPickPanelText(bool blankRows);
-void DrawCommandBar();

@@ -5,10 +5,6 @@
 
 #include "platform/seam/platform.h"
 
-std::string ClockText;
-std::string DateText;
-std::string MonthName;
-
 namespace {
 
 constexpr const char* MonthNames[12] = {"January",   "Febrary", "March",    "April",

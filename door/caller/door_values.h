@@ -1,20 +1,22 @@
 // The door's shared values: what the terminal services keep for the whole visit and the other
-// folders read. A data header: values and types only, readable from any folder. Each value is
-// set by the module named above it, whose Reset... procedure gives it its start-up value again.
+// folders read. A data header: values and types only, readable from any folder, and defined in
+// door/caller/door_values.cpp, so that a reader needs none of the modules that set them. Each
+// value is set by the module named above it, whose Reset... procedure gives it its start-up
+// value again.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// Set by door/terminal_output.
+// Set by door/caller/terminal_output.
 
 // "ESC[", the start of every ANSI sequence the door composes.
 extern std::string EscPrefix;
 // The caller sits at the local console: nothing goes to or comes from the line.
 extern bool LocalMode;
 
-// Set by door/drop_file.
+// Set by door/startup/drop_file.
 
 struct CallerInfoFields {
   std::string FirstName;
@@ -38,13 +40,13 @@ extern DropFileConnectionFields DropFileConnection;
 // The speed text of a caller at the local console, whichever way the drop file says so.
 inline constexpr std::string_view LocalMark = "0 BA";
 
-// Set by door/clock_texts.
+// Set by door/caller/clock_texts.
 
 extern std::string ClockText;  // hh:mm
 extern std::string DateText;   // mm-dd-yyyy
 extern std::string MonthName;
 
-// Set by door/time_limit.
+// Set by door/caller/time_limit.
 
 extern std::string MinutesLeftText;
 extern std::string PrevMinutesLeftText;
@@ -53,8 +55,21 @@ extern bool WarnedTwo;
 extern bool WarnedOne;
 // Changes of the minutes left seen since GetCallerKey was entered.
 extern std::int16_t InactivityCount;
+// Minute of the day (not reduced modulo a day) at which the caller's time runs out.
+extern std::int16_t EndMinute;
+// Minute of the day at which the door started, to tell the next day's minutes from it.
+extern std::int16_t StartMinute;
+// The minutes the drop file allows, as far as EndMinute can hold them.
+extern std::int16_t TimeAllowed;
 
-// Set by door/caller_input (and by door/chat, which reads the sysop's keys while it is open).
+// Set by door/game/door_main as the board goes up and by door/records/high_scores as it goes
+// away; door/caller/time_limit resets it.
+
+// The board is up, so the time display and warnings are drawn on it.
+extern bool BoardShown;
+
+// Set by door/caller/caller_input (and by door/caller/chat, which reads the sysop's keys while
+// it is open).
 
 // The last key, "a".."z" upper-cased; the character 0 for an extended local key.
 extern std::string LastKey;
@@ -62,7 +77,7 @@ extern std::string LastKey;
 // AltXSentinel Alt-X: platform/pc/key_codes.h).
 extern std::string ScanCode;
 
-// Set by door/chat.
+// Set by door/caller/chat.
 
 // The sysop's chat window is open: the one-row status bar shows its closing key.
 extern bool ChatOpen;

@@ -6,9 +6,6 @@
 #include "platform/seam/platform.h"
 #include "platform/text/screen_model.h"
 
-std::string EscPrefix;
-bool LocalMode = false;
-
 void InitOutput() {
   EscPrefix = "\x1b[";
 }

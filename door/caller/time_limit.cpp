@@ -1,9 +1,10 @@
 // The time limit and the sysop's status bar.
 #include "door/caller/time_limit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
-#include "door/board/game_state.h"
 #include "door/caller/caller_name.h"
 #include "door/caller/carrier_log.h"
 #include "door/caller/terminal_output.h"
@@ -13,13 +14,6 @@
 #include "platform/text/cp437.h"
 #include "platform/text/screen_model.h"
 #include "platform/text/text_lines.h"
-
-std::string MinutesLeftText;
-std::string PrevMinutesLeftText;
-bool WarnedThree = false;
-bool WarnedTwo = false;
-bool WarnedOne = false;
-std::int16_t InactivityCount = 0;
 
 namespace {
 
@@ -99,6 +93,20 @@ std::string BaudText() {
 }
 
 }  // namespace
+
+void ComputeEndMinute() {
+  std::string hhmm;
+  GetClockTexts(hhmm);
+  long long hour = NumberOf(hhmm.substr(0, 2));
+  long long minute = NumberOf(hhmm.substr(2, 2));
+  // A drop file may grant more minutes than 16 bits hold; wrapping round would turn a long
+  // stay into none at all, so the allowance stops where EndMinute still fits.
+  long long allowed = NumberOf(CallerInfo.TimeAllowedText);
+  long long latest = INT16_MAX - (hour * 60 + minute);
+  TimeAllowed = static_cast<std::int16_t>(std::clamp<long long>(allowed, INT16_MIN, latest));
+  EndMinute = static_cast<std::int16_t>(hour * 60 + minute + TimeAllowed);
+  StartMinute = static_cast<std::int16_t>(hour * 60 + minute);
+}
 
 void CheckTimeLeft() {
   FitStatusBar();
@@ -234,5 +242,9 @@ void ResetTimeLimit() {
   PrevMinutesLeftText.clear();
   WarnedThree = WarnedTwo = WarnedOne = false;
   InactivityCount = 0;
+  EndMinute = 0;
+  StartMinute = 0;
+  TimeAllowed = 0;
+  BoardShown = false;
   StatusBar = StatusBarState();
 }

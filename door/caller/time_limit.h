@@ -10,6 +10,9 @@
 #include "door/caller/clock_texts.h"
 #include "door/caller/door_values.h"
 
+// The caller's time from now: TimeAllowed from the drop file's minutes, EndMinute and
+// StartMinute from the clock.
+void ComputeEndMinute();
 void CheckTimeLeft();
 // MinutesLeftText as the User Info box shows it: blank-padded to the field's four columns, and
 // 9999 (-999 below zero) when it does not fit.
@@ -18,5 +21,6 @@ void ShowStatusBar();
 // Draws the bar again when it no longer fits the rows that the sysop's terminal shows (it was
 // resized) or no longer shows the chat's state; nothing before the first bar is drawn.
 void FitStatusBar();
-// The minutes left, the warnings given and the inactivity count as before the visit.
+// The minutes left, the warnings given, the inactivity count, the caller's time and the board's
+// presence as before the visit.
 void ResetTimeLimit();

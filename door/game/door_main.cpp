@@ -2,8 +2,6 @@
 // of the visit.
 #include "door/game/door_main.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +10,7 @@
 #include "door/board/game_state.h"
 #include "door/board/user_info.h"
 #include "door/caller/caller_input.h"
+#include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"
 #include "door/caller/time_limit.h"
 #include "door/game/turn_loop.h"
@@ -44,20 +43,6 @@ void ShowCommandLineMistake(std::string_view message) {
 // A mistake in the options is the sysop's, in the BBS's set-up of the door: the exit code
 // that is not 0 puts it in the BBS's log.
 constexpr int BadOptionExitCode = 2;
-
-void ComputeEndMinute() {
-  std::string hhmm;
-  GetClockTexts(hhmm);
-  long long hour = NumberOf(hhmm.substr(0, 2));
-  long long minute = NumberOf(hhmm.substr(2, 2));
-  // A drop file may grant more minutes than 16 bits hold; wrapping round would turn a long
-  // stay into none at all, so the allowance stops where EndMinute still fits.
-  long long allowed = NumberOf(CallerInfo.TimeAllowedText);
-  long long latest = INT16_MAX - (hour * 60 + minute);
-  TimeAllowed = static_cast<std::int16_t>(std::clamp<long long>(allowed, INT16_MIN, latest));
-  EndMinute = static_cast<std::int16_t>(hour * 60 + minute + TimeAllowed);
-  StartMinute = static_cast<std::int16_t>(hour * 60 + minute);
-}
 
 void RunAnsiCheck() {
   SendText(EscPrefix + "2J" + EscPrefix + "0m");

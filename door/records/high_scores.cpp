@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "door/board/game_screens.h"
-#include "door/board/game_state.h"
 #include "door/board/stored_screen.h"
 #include "door/caller/caller_input.h"
+#include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"
 #include "door/records/player_file.h"
 #include "door/records/player_state.h"
-#include "door/startup/node_config.h"
+#include "door/startup/comm_values.h"
 #include "platform/files/files.h"
 #include "platform/seam/platform.h"
 #include "platform/text/cp437.h"

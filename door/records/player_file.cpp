@@ -26,10 +26,10 @@
 
 #include "door/board/game_state.h"
 #include "door/caller/clock_texts.h"
+#include "door/caller/door_values.h"
 #include "door/caller/lock_wait.h"
 #include "door/caller/terminal_output.h"
 #include "door/records/player_state.h"
-#include "door/startup/drop_file.h"
 #include "platform/files/files.h"
 #include "platform/seam/platform.h"
 #include "platform/text/cp437.h"

@@ -1,13 +1,14 @@
 // The node's shared values: the door's options and the node configuration, read at start-up
-// and only read afterwards. A data header: values and types only, readable from any folder.
-// Each value is set by the module named above it, whose Reset... procedure gives it its
+// and only read afterwards. A data header: values and types only, readable from any folder, and
+// defined in door/startup/comm_values.cpp, so that a reader needs none of the modules that set
+// them. Each value is set by the module named above it, whose Reset... procedure gives it its
 // start-up value again.
 #pragma once
 
 #include <optional>
 #include <string>
 
-// Set by comm/door_options.
+// Set by door/startup/door_options.
 
 enum class LineKind {
   Configured,  // the node's COM port, or the connection a DOOR32.SYS names
@@ -25,7 +26,7 @@ struct DoorOptionFields {
 
 extern DoorOptionFields DoorOptions;
 
-// Kept by comm/node_config; the main program sets NodeText from the command line.
+// Kept by door/startup/node_config; the main program sets NodeText from the command line.
 
 struct NodeConfigFields {
   std::string PortName;    // "COM1".."COM4"

@@ -8,8 +8,6 @@
 
 #include "platform/line/handed_line.h"
 
-DoorOptionFields DoorOptions;
-
 namespace {
 
 // Whether this run's options are read, and what was wrong with them.

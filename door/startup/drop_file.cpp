@@ -15,9 +15,6 @@
 #include "platform/text/cp437.h"
 #include "platform/text/text_lines.h"
 
-CallerInfoFields CallerInfo;
-DropFileConnectionFields DropFileConnection;
-
 void ReportBadDropFile(const std::string& cause) {
   ConsoleClear(MakeAttribute(7, 0));
   PlayTone(1800, 75);

@@ -12,8 +12,8 @@ void ReadDropFile();
 // full disk cut short, gives none.
 bool CallerNamed();
 // A drop file that cannot be read or gives no caller: the report on the local screen, then the
-// node's refusal (comm/node_refusal), which tells a caller on a handed-over line and logs the
-// cause.
+// node's refusal (door/startup/node_refusal), which tells a caller on a handed-over line and logs
+// the cause.
 [[noreturn]] void ReportBadDropFile(const std::string& cause);
 // CallerInfo and DropFileConnection as before any drop file was read.
 void ResetDropFile();

@@ -15,9 +15,6 @@
 #include "platform/seam/platform.h"
 #include "platform/text/text_lines.h"
 
-NodeConfigFields NodeConfig;
-std::string NodeText;
-
 namespace {
 
 std::string ConfigName() {

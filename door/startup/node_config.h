@@ -1,9 +1,9 @@
 // The node configuration file "tolvex" + node + ".cfg" and the door's start-up on it: the step
-// that settles where the caller is. The options (comm/door_options) may name a line the BBS
-// handed over; the drop file (door/drop_file) may mark the caller as local (LocalMark) or name
-// the caller's connection; LoadNodeConfig weighs the two into LocalMode and, for a remote
-// caller, opens the port, whose device comm/caller_line chooses. NodeConfig and NodeText are in
-// door/startup/comm_values.h.
+// that settles where the caller is. The options (door/startup/door_options) may name a line the
+// BBS handed over; the drop file (door/startup/drop_file) may mark the caller as local
+// (LocalMark) or name the caller's connection; LoadNodeConfig weighs the two into LocalMode and,
+// for a remote caller, opens the port, whose device door/startup/caller_line chooses. NodeConfig
+// and NodeText are in door/startup/comm_values.h.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "door/board/draw.h"
 #include "door/board/game_screens.h"
 #include "door/board/game_state.h"
+#include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"
 #include "door/caller/time_limit.h"
 #include "door/game/door_main.h"

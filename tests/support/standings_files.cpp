@@ -6,7 +6,7 @@
 #include <fstream>
 #include <optional>
 
-#include "door/board/game_state.h"
+#include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"
 #include "door/startup/drop_file.h"
 #include "platform/files/files.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/board/game_state.h"
+#include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"
 #include "door/caller/time_limit.h"
 #include "door/serial/com_port.h"

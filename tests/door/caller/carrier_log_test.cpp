@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "door/board/game_state.h"
 #include "door/caller/caller_input.h"
+#include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"
 #include "door/caller/time_limit.h"
 #include "door/serial/com_port.h"

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "door/board/game_screens.h"
-#include "door/board/game_state.h"
+#include "door/board/pick_panel.h"
 #include "door/caller/caller_input.h"
+#include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"
 #include "door/serial/com_port.h"
 #include "door/startup/drop_file.h"

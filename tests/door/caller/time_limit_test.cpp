@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "door/board/game_state.h"
 #include "door/caller/caller_input.h"
 #include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"

@@ -13,6 +13,7 @@
 #include "door/board/game_state.h"
 #include "door/board/user_info.h"
 #include "door/caller/caller_input.h"
+#include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"
 #include "door/caller/time_limit.h"
 #include "door/records/farewell.h"
@@ -304,6 +305,22 @@ TEST_F(DoorMainTest, EndMinuteIsNotReducedModuloADay) {
   WriteNode("1", "1", "30");
   RunToPrompt({"1"});
   EXPECT_EQ(EndMinute, 1460);
+}
+
+// A second visit in the same process starts with no time of the first and no board up: the
+// time limit would otherwise draw the minutes on the first screen of the next caller.
+TEST_F(DoorMainTest, TheNextVisitKeepsNoTimeNorBoardOfTheLast) {
+  WriteNode("1", "1", "30");
+  TypeKeys("s");
+  RunToPrompt({"1"});
+  ASSERT_TRUE(BoardShown);
+  ASSERT_EQ(TimeAllowed, 30);
+  ASSERT_EQ(StartMinute, 14 * 60 + 5);
+  StartSimulation(1994, 3, 5, 14, 5, 0);
+  EXPECT_FALSE(BoardShown);
+  EXPECT_EQ(TimeAllowed, 0);
+  EXPECT_EQ(StartMinute, 0);
+  EXPECT_EQ(EndMinute, 0);
 }
 
 TEST_F(DoorMainTest, AllowanceBeyondSixteenBitsStillLeavesTheCallerTime) {

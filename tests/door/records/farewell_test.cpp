@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "door/board/game_state.h"
+#include "door/caller/door_values.h"
 #include "door/startup/node_config.h"
 #include "platform/files/files.h"
 #include "tests/support/scratch_dir.h"

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "door/board/game_state.h"
 #include "door/caller/caller_input.h"
+#include "door/caller/door_values.h"
 #include "door/startup/node_config.h"
 #include "platform/files/files.h"
 #include "platform/text/cp437.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "door/board/game_screens.h"
-#include "door/board/game_state.h"
 #include "door/caller/caller_input.h"
+#include "door/caller/door_values.h"
 #include "door/caller/time_limit.h"
 #include "door/records/player_file.h"
 #include "tests/support/sim_platform.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "door/board/game_state.h"
+#include "door/caller/door_values.h"
 #include "door/caller/time_limit.h"
 #include "door/startup/drop_file.h"
 #include "platform/files/files.h"
