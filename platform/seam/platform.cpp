@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "platform/machine/machine.h"
 #include "platform/text/cp437.h"
@@ -26,9 +29,40 @@ void PresentConsole() {
   State().Ops.PresentConsole(State().LocalScreen);
 }
 
+// The name of the first entry that the table leaves empty, or nothing when it fills them all.
+const char* EmptyEntry(const PlatformOps& ops) {
+  const std::pair<const char*, bool> entries[] = {
+      {"ConsoleOutput", ops.ConsoleOutput == nullptr},
+      {"PresentConsole", ops.PresentConsole == nullptr},
+      {"ConsoleRows", ops.ConsoleRows == nullptr},
+      {"KeyWaiting", ops.KeyWaiting == nullptr},
+      {"ReadKey", ops.ReadKey == nullptr},
+      {"SoundOn", ops.SoundOn == nullptr},
+      {"SoundOff", ops.SoundOff == nullptr},
+      {"ReadTimeOfDay", ops.ReadTimeOfDay == nullptr},
+      {"ReadDate", ops.ReadDate == nullptr},
+      {"Delay", ops.Delay == nullptr},
+      {"Halt", ops.Halt == nullptr},
+      {"OpenLine", ops.OpenLine == nullptr},
+      {"KeyboardAnswers", ops.KeyboardAnswers == nullptr},
+      {"ReadInputByte", ops.ReadInputByte == nullptr},
+      {"WriteStandardOutput", ops.WriteStandardOutput == nullptr},
+  };
+  // An entry added to the table and not to this list would go unchecked.
+  static_assert(sizeof(PlatformOps) == std::extent_v<decltype(entries)> * sizeof(void (*)()));
+  for (const auto& [name, empty] : entries)
+    if (empty) return name;
+  return nullptr;
+}
+
 }  // namespace
 
 void InstallPlatform(const PlatformOps& ops) {
+  // An empty entry would crash the program at its first use, far from the backend that left it
+  // out; the backend is refused here instead, and the one installed stays.
+  if (const char* empty = EmptyEntry(ops))
+    throw std::invalid_argument(std::string("InstallPlatform: the backend leaves ") + empty +
+                                " empty");
   State().Ops = ops;
   State().LocalScreen = ScreenModel();
   State().ExitChain = nullptr;
@@ -74,8 +108,6 @@ const ScreenModel& ConsoleScreen() {
   return State().LocalScreen;
 }
 int ConsoleRowsShown() {
-  // A backend that shows no console has all the rows there are.
-  if (State().Ops.ConsoleRows == nullptr) return ScreenRows;
   return std::clamp(State().Ops.ConsoleRows(), 1, ScreenRows);
 }
 

@@ -70,9 +70,12 @@ struct PlatformOps {
   bool (*WriteStandardOutput)(std::string_view text);
 };
 
-// Installs the backend that every operation below goes through; the console is cleared.
+// Installs the backend that every operation below goes through; the console is cleared. A table
+// with an empty entry is refused: std::invalid_argument, naming the entry, and the backend
+// installed before stays.
 void InstallPlatform(const PlatformOps& ops);
-// The backend installed, so that a program can install it again with an entry of its own.
+// The backend installed. A program that wants an entry of its own copies this table, replaces
+// that entry and installs the copy, so that every other entry stays filled.
 const PlatformOps& InstalledPlatform();
 
 /*

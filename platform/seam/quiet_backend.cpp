@@ -34,6 +34,17 @@ void NoHalt() {}
 bool NoLine(int, Line&) {
   return false;
 }
+// The keyboard is a terminal, so its keys come through ReadKey; a script read anyway is empty.
+bool KeyboardThere() {
+  return true;
+}
+int NoInputByte() {
+  return -1;
+}
+// Standard output takes the transcript and keeps none of it.
+bool DropOutput(std::string_view) {
+  return true;
+}
 
 }  // namespace
 
@@ -52,5 +63,8 @@ void InstallQuietPlatform(CalendarDate date) {
   ops.Delay = NoDelay;
   ops.Halt = NoHalt;
   ops.OpenLine = NoLine;
+  ops.KeyboardAnswers = KeyboardThere;
+  ops.ReadInputByte = NoInputByte;
+  ops.WriteStandardOutput = DropOutput;
   InstallPlatform(ops);
 }

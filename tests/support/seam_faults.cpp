@@ -2,8 +2,6 @@
 #include "tests/support/seam_faults.h"
 
 #include <errno.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -16,12 +14,19 @@
 namespace {
 
 SeamFault Fault;        // the fault installed
+bool Armed = false;     // whether the fault strikes; cleared, its calls only pass through
 int Calls = 0;          // the calls of the fault's kind counted so far
 int Struck = 0;         // the calls that the fault struck
 std::set<int> Watched;  // FileWrite: descriptors open on a file whose path holds PathPart
 
+// The tables as the fault found them: its calls go on to these entries, so that a replacement
+// a test made before, or another fault, still stands between the fault and the system.
+LineSystemCalls LineUnder{};
+FileSystemCalls FilesUnder{};
+
 // Counts a call; whether the fault strikes it.
 bool Strikes() {
+  if (!Armed) return false;
   ++Calls;
   bool strikes = Fault.Repeats ? Calls >= Fault.Nth : Calls == Fault.Nth;
   if (strikes) ++Struck;
@@ -29,31 +34,36 @@ bool Strikes() {
 }
 
 // A write that the fault may strike: an error, or only half of the bytes offered.
-template <typename Real>
-ssize_t FaultyWrite(size_t size, Real real) {
-  if (!Strikes()) return real(size);
-  if (Fault.Error == 0) return real(std::max<size_t>(1, size / 2));
+template <typename Under>
+ssize_t FaultyWrite(size_t size, Under under) {
+  if (!Strikes()) return under(size);
+  if (Fault.Error == 0) return under(std::max<size_t>(1, size / 2));
   errno = Fault.Error;
   return -1;
 }
 
+bool InPath(const char* path) {
+  return Armed && std::string(path).find(Fault.PathPart) != std::string::npos;
+}
+
 ssize_t LineWrite(int descriptor, const void* buffer, size_t size) {
-  return FaultyWrite(size, [&](size_t n) { return write(descriptor, buffer, n); });
+  return FaultyWrite(size, [&](size_t n) { return LineUnder.Write(descriptor, buffer, n); });
 }
 ssize_t LineSend(int descriptor, const void* buffer, size_t size, int flags) {
-  return FaultyWrite(size, [&](size_t n) { return send(descriptor, buffer, n, flags); });
+  return FaultyWrite(size, [&](size_t n) { return LineUnder.Send(descriptor, buffer, n, flags); });
 }
 ssize_t LineRead(int descriptor, void* buffer, size_t size) {
-  return FaultyWrite(size, [&](size_t n) { return read(descriptor, buffer, n); });
+  return FaultyWrite(size, [&](size_t n) { return LineUnder.Read(descriptor, buffer, n); });
 }
 ssize_t LineReceive(int descriptor, void* buffer, size_t size, int flags) {
-  return FaultyWrite(size, [&](size_t n) { return recv(descriptor, buffer, n, flags); });
+  return FaultyWrite(size,
+                     [&](size_t n) { return LineUnder.Receive(descriptor, buffer, n, flags); });
 }
 
 int FileOpen(const char* path, int flags, mode_t mode) {
-  int descriptor = open(path, flags, mode);
+  int descriptor = FilesUnder.Open(path, flags, mode);
   if (descriptor >= 0) {
-    if (std::string(path).find(Fault.PathPart) != std::string::npos) {
+    if (InPath(path)) {
       Watched.insert(descriptor);
     } else {
       Watched.erase(descriptor);
@@ -62,26 +72,36 @@ int FileOpen(const char* path, int flags, mode_t mode) {
   return descriptor;
 }
 ssize_t FileWrite(int descriptor, const void* buffer, size_t size) {
-  if (!Watched.count(descriptor)) return write(descriptor, buffer, size);
-  return FaultyWrite(size, [&](size_t n) { return write(descriptor, buffer, n); });
+  if (!Watched.count(descriptor)) return FilesUnder.Write(descriptor, buffer, size);
+  return FaultyWrite(size, [&](size_t n) { return FilesUnder.Write(descriptor, buffer, n); });
 }
 int FileOpenThatFails(const char* path, int flags, mode_t mode) {
-  if (std::string(path).find(Fault.PathPart) != std::string::npos && Strikes()) {
+  if (InPath(path) && Strikes()) {
     errno = Fault.Error;
     return -1;
   }
-  return open(path, flags, mode);
+  return FilesUnder.Open(path, flags, mode);
 }
 int FileClose(int descriptor) {
   Watched.erase(descriptor);
-  return close(descriptor);
+  return FilesUnder.Close(descriptor);
+}
+
+// An entry back as the fault found it, unless a replacement was stacked over the fault's own
+// since: that one stays, and goes on through the fault's own, which now passes calls through.
+template <typename Call>
+void PutBack(Call& entry, Call faults, Call found) {
+  if (entry == faults) entry = found;
 }
 
 }  // namespace
 
 void InjectSeamFault(const SeamFault& fault) {
   ClearSeamFaults();
+  LineUnder = LineSystem;
+  FilesUnder = FileSystem;
   Fault = fault;
+  Armed = true;
   switch (fault.Target) {
     case SeamTarget::LineWrite:
       LineSystem.Write = LineWrite;
@@ -103,9 +123,16 @@ void InjectSeamFault(const SeamFault& fault) {
 }
 
 void ClearSeamFaults() {
-  RestoreLineSystem();
-  RestoreFileSystem();
+  PutBack(LineSystem.Write, LineWrite, LineUnder.Write);
+  PutBack(LineSystem.Send, LineSend, LineUnder.Send);
+  PutBack(LineSystem.Read, LineRead, LineUnder.Read);
+  PutBack(LineSystem.Receive, LineReceive, LineUnder.Receive);
+  PutBack(FileSystem.Open, FileOpen, FilesUnder.Open);
+  PutBack(FileSystem.Open, FileOpenThatFails, FilesUnder.Open);
+  PutBack(FileSystem.Write, FileWrite, FilesUnder.Write);
+  PutBack(FileSystem.Close, FileClose, FilesUnder.Close);
   Fault = SeamFault{};
+  Armed = false;
   Calls = 0;
   Struck = 0;
   Watched.clear();

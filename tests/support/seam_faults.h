@@ -1,7 +1,7 @@
 // Faults injected through the platform seam: the Nth write (or read) that the line backends or
 // the file operations make fails with an error number, or writes only part of its bytes, or
-// the Nth open of a file fails (no descriptor left, no permission), by
-// replacing entries of the system-call tables (platform/line/posix/line_calls.h,
+// the Nth open of a file fails (no descriptor left, no permission), by wrapping
+// entries of the system-call tables (platform/line/posix/line_calls.h,
 // platform/files/files.h).
 #pragma once
 
@@ -22,9 +22,12 @@ struct SeamFault {
   std::string PathPart;  // FileWrite, FileOpen: only files whose path contains this count
 };
 
-// Installs the fault; the calls are counted from now on.
+// Installs the fault over the entries it finds (the real calls, or a test's own replacements,
+// which the fault's calls go on to); the calls are counted from now on. A fault installed
+// before is cleared first.
 void InjectSeamFault(const SeamFault& fault);
-// The real calls back in both tables.
+// The entries the fault replaced back as it found them. A replacement that a test stacked over
+// the fault's own since stays, and reaches the calls below through it untouched.
 void ClearSeamFaults();
 // How many calls the fault struck so far.
 int SeamFaultsStruck();

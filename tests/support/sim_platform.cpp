@@ -186,7 +186,7 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   Sim.NowMs =
       DaysFromCivil(year, month, day) * MsPerDay + ((hour * 60LL + minute) * 60 + second) * 1000;
   Sim.StartMs = Sim.NowMs;
-  PlatformOps ops;
+  PlatformOps ops{};
   ops.ConsoleOutput = SimConsoleOutput;
   ops.PresentConsole = SimPresentConsole;
   ops.ConsoleRows = [] { return Sim.ConsoleRows; };

@@ -380,19 +380,11 @@ TEST_F(GameScreensTest, GridScreenRestoresEveryCellAndKeepsPanelAndUserInfo) {
 // Every write to the console, as the door made it.
 std::vector<std::string> ConsoleWrites;
 
+// The simulated platform with its console's writes recorded one by one.
 void RecordConsoleWrites() {
   ConsoleWrites.clear();
-  PlatformOps ops;
+  PlatformOps ops = InstalledPlatform();
   ops.ConsoleOutput = [](std::string_view text) { ConsoleWrites.emplace_back(text); };
-  ops.PresentConsole = [](const ScreenModel&) {};
-  ops.KeyWaiting = [] { return false; };
-  ops.ReadKey = []() -> std::uint8_t { return 0; };
-  ops.SoundOn = [](unsigned) {};
-  ops.SoundOff = [] {};
-  ops.ReadTimeOfDay = [] { return TimeOfDay{}; };
-  ops.ReadDate = [] { return CalendarDate{}; };
-  ops.Delay = [](unsigned) {};
-  ops.Halt = [] {};
   InstallPlatform(ops);
 }
 

@@ -117,11 +117,14 @@ TEST_F(CarrierLogTest, NineNodesLosingCallersAtOnceWriteWholeEntries) {
 TEST_F(CarrierLogTest, AnEntryCutShortByAFullDiskLeavesNoPieceBehind) {
   ASSERT_EQ(RunUntilEnd(LogCarrierLoss), 0);
   const std::string first = ReadLog();
+  // The write that the replacement goes on to.
+  static decltype(FileSystemCalls::Write) writeUnder;
+  writeUnder = FileSystem.Write;
   FileSystem.Write = [](int descriptor, const void* buffer, size_t size) -> ssize_t {
     static bool full = false;
     if (full) return errno = ENOSPC, -1;
     full = true;
-    return write(descriptor, buffer, size / 3);
+    return writeUnder(descriptor, buffer, size / 3);
   };
   EXPECT_EQ(RunUntilEnd(LogCarrierLoss), 0);
   RestoreFileSystem();

@@ -219,6 +219,8 @@ TEST_F(PlayerFileTest, TheFirstCallerOfAMonthCrownsTheLeader) {
 // new month rolls it over. The waiting node's step is dated when it has the lock: it never
 // brings the ended month back into the new table, nor crowns the new month's leader.
 bool OtherNodeRolledOver = false;  // the other node's roll-over happened during the wait
+// The lock call that the replacements of these tests go on to.
+decltype(FileSystemCalls::WaitForLock) WaitForLockUnder = nullptr;
 
 int RollOverWhileWaiting(int descriptor, struct flock* region, unsigned timeoutMs) {
   if (!OtherNodeRolledOver) {
@@ -230,7 +232,7 @@ int RollOverWhileWaiting(int descriptor, struct flock* region, unsigned timeoutM
     errno = EAGAIN;
     return -1;
   }
-  return fcntl(descriptor, timeoutMs == 0 ? F_SETLK : F_SETLKW, region);
+  return WaitForLockUnder(descriptor, region, timeoutMs);
 }
 
 TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItHasIt) {
@@ -240,6 +242,7 @@ TEST_F(PlayerFileTest, AStepThatWaitsForTheLockAcrossTheMonthsTurnIsDatedWhenItH
     WritePlayerFile({{"MARCH LEADER", "03-30-1994", "5000", PlayedOn({30})}});
     if (storing) AdmitPlayer();
     OtherNodeRolledOver = false;
+    WaitForLockUnder = FileSystem.WaitForLock;
     FileSystem.WaitForLock = RollOverWhileWaiting;
     if (storing) {
       Store("700");
@@ -410,7 +413,7 @@ TEST_F(PlayerFileTest, TheSameCallerOnTwoNodesKeepsBothGames) {
 
 // A slice of a wait for a lock that another program holds, passed on the virtual clock.
 int WaitOnTheVirtualClock(int descriptor, struct flock* region, unsigned timeoutMs) {
-  int got = fcntl(descriptor, F_SETLK, region);
+  int got = WaitForLockUnder(descriptor, region, 0);
   if (got != 0 && timeoutMs > 0 && (errno == EAGAIN || errno == EACCES)) {
     AdvanceSimClock(timeoutMs);
     errno = EAGAIN;
@@ -423,6 +426,7 @@ int WaitOnTheVirtualClock(int descriptor, struct flock* region, unsigned timeout
 class HeldLock {
  public:
   HeldLock() {
+    WaitForLockUnder = FileSystem.WaitForLock;
     FileSystem.WaitForLock = WaitOnTheVirtualClock;
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);

@@ -180,6 +180,9 @@ TEST_F(NodeConfigTest, TheFileIsFoundInAnyLetterCase) {
   }
 }
 
+// The open that a replacement of the test goes on to.
+decltype(FileSystemCalls::Open) OpenUnder = nullptr;
+
 // Only a file that is not there is the sysop's to create; anything else that keeps it from
 // being opened (a folder in its place, no permission, no descriptor left) is a fault of the
 // system, reported as a file error with its number.
@@ -197,12 +200,13 @@ TEST_F(NodeConfigTest, AConfigurationThatCannotBeOpenedIsAFileError) {
       {"no descriptor left", EMFILE,
        [](const ScratchDir& directory) {
          directory.WriteFile("tolvex1.cfg", "COM1\r\nNO\r\n1 dorinfo1.def\r\n");
+         OpenUnder = FileSystem.Open;
          FileSystem.Open = [](const char* path, int flags, mode_t mode) {
            if (std::string_view(path).ends_with(".cfg")) {
              errno = EMFILE;
              return -1;
            }
-           return open(path, flags, mode);
+           return OpenUnder(path, flags, mode);
          };
        }},
   };

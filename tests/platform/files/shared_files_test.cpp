@@ -36,6 +36,8 @@ struct Fault {
 
 int CallsLeft = 0;
 int FaultError = 0;
+// The calls that the faults go on to.
+FileSystemCalls Under{};
 
 bool Strikes() {
   return --CallsLeft == 0;
@@ -43,35 +45,36 @@ bool Strikes() {
 
 void Inject(const Fault& fault) {
   RestoreFileSystem();
+  Under = FileSystem;
   CallsLeft = fault.Nth;
   FaultError = fault.Error;
   std::string call = fault.Call;
   if (call == "open") {
     FileSystem.Open = [](const char* path, int flags, mode_t mode) {
       if (Strikes()) return errno = FaultError, -1;
-      return open(path, flags, mode);
+      return Under.Open(path, flags, mode);
     };
   } else if (call == "write") {
     FileSystem.Write = [](int descriptor, const void* buffer, size_t size) -> ssize_t {
-      if (FaultError == 0) return write(descriptor, buffer, 1);
+      if (FaultError == 0) return Under.Write(descriptor, buffer, 1);
       if (Strikes()) return errno = FaultError, -1;
-      return write(descriptor, buffer, size);
+      return Under.Write(descriptor, buffer, size);
     };
   } else if (call == "fsync") {
     FileSystem.Fsync = [](int descriptor) {
       if (Strikes()) return errno = FaultError, -1;
-      return fsync(descriptor);
+      return Under.Fsync(descriptor);
     };
   } else if (call == "close") {
     FileSystem.Close = [](int descriptor) {
-      int result = close(descriptor);
+      int result = Under.Close(descriptor);
       if (Strikes()) return errno = FaultError, -1;
       return result;
     };
   } else if (call == "rename") {
     FileSystem.Rename = [](const char* from, const char* to) {
       if (Strikes()) return errno = FaultError, -1;
-      return rename(from, to);
+      return Under.Rename(from, to);
     };
   }
 }
@@ -198,10 +201,11 @@ TEST(ReplaceFileTest, ShortWritesAreCarriedOn) {
 TEST(ReadWholeFileTest, AReadErrorHalfWayGivesNothing) {
   ScratchDir dir;
   dir.WriteFile("standings.dat", std::string(40000, 'r'));
+  Under = FileSystem;
   FileSystem.Read = [](int descriptor, void* buffer, size_t size) -> ssize_t {
     static int calls = 0;
     if (++calls == 2) return errno = EIO, -1;
-    return read(descriptor, buffer, size);
+    return Under.Read(descriptor, buffer, size);
   };
   errno = 0;
   std::optional<std::string> content = ReadWholeFile("standings.dat");
