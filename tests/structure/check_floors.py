@@ -141,6 +141,17 @@ def read_object_list(path):
     return objects
 
 
+def object_list_problem(objects, folders):
+    """Why the objects cannot be read, or None: an unread object would hide its uses."""
+    missing = [str(obj) for _, obj in objects if not obj.is_file()]
+    unknown = sorted({folder for folder, _ in objects} - set(folders))
+    if missing:
+        return f"objects not built: {', '.join(missing)}"
+    if unknown:
+        return f"objects of no floor: {', '.join(unknown)}"
+    return None if objects else "no objects listed"
+
+
 def source_of(obj, folder, root):
     """The source an object was compiled from: the folder's, or its OS subfolder's, of that name."""
     stem = obj.name.split(".")[0]
@@ -274,8 +285,8 @@ def refuse_uses(uses, may_use, level, describe, refusals):
                 )
     for group in find_circles(uses):
         cycle = one_cycle(uses, group)
-        steps = "; ".join(describe(uses[a][b]) for a, b in zip(cycle, cycle[1:]))
-        refusals.append(f"{level} circle: {' -> '.join(cycle)} ({steps})")
+        steps = "".join(f"\n  {describe(uses[a][b])}" for a, b in zip(cycle, cycle[1:]))
+        refusals.append(f"{level} circle: {' -> '.join(cycle)}{steps}")
 
 
 def main(argv):
@@ -303,13 +314,14 @@ def main(argv):
 
     links = {}
     if "--objects" in options:
-        objects = read_object_list(options["--objects"])
-        missing = [str(obj) for _, obj in objects if not obj.is_file()]
-        unknown = sorted({folder for folder, _ in objects} - set(folders))
-        if missing or unknown or not objects:
-            print(f"objects not built: {', '.join(missing)}" if missing else
-                  f"objects of no floor: {', '.join(unknown)}" if unknown else
-                  f"no objects listed in {options['--objects']}", file=sys.stderr)
+        try:
+            objects = read_object_list(options["--objects"])
+        except OSError as error:
+            print(f"cannot read the list of objects: {error}", file=sys.stderr)
+            return 2
+        problem = object_list_problem(objects, folders)
+        if problem:
+            print(problem, file=sys.stderr)
             return 2
         nm = options.get("--nm", "nm")
         try:
