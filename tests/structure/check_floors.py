@@ -95,7 +95,7 @@ def floor_files(root, folders):
 def resolve(root, relative, included):
     """The project file an include names, relative to the root, or None for one built elsewhere."""
     for candidate in (root / included, root / relative.parent / included):
-        if candidate.is_file():
+        if candidate.is_file() and candidate.resolve().is_relative_to(root.resolve()):
             return pathlib.PurePosixPath(candidate.resolve().relative_to(root.resolve()))
     return None
 
@@ -110,7 +110,6 @@ def read_includes(root, files, folders, refusals):
         needs = uses.setdefault(unit, {})
         portable = relative.parent.name not in OS_FOLDERS
         for bracket, included in INCLUDE.findall((root / relative).read_text(encoding="utf-8")):
-            target = resolve(root, relative, included) if bracket == '"' else None
             if bracket == "<":
                 if portable and included not in STANDARD_HEADERS:
                     refusals.append(
@@ -119,6 +118,7 @@ def read_includes(root, files, folders, refusals):
                         "or windows/"
                     )
                 continue
+            target = resolve(root, relative, included)
             if target is None:
                 continue
             used = unit_of(target, folders)
@@ -136,8 +136,8 @@ def read_object_list(path):
     """The objects of each floor: [(folder, object path)]."""
     objects = []
     for line in pathlib.Path(path).read_text(encoding="utf-8").splitlines():
-        fields = [field for field in line.split("\t") if field]
-        objects += [(fields[0], pathlib.Path(obj)) for obj in fields[1:]]
+        folder, *paths = [field for field in line.split("\t") if field] or [None]
+        objects += [(folder, pathlib.Path(obj)) for obj in paths]
     return objects
 
 
