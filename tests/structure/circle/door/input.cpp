@@ -1,3 +1,0 @@
-#include "door/input.h"
-
-#include "platform/seam/platform.h"

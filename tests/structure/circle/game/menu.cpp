@@ -1,3 +1,0 @@
-#include "game/menu.h"
-
-#include "door/input.h"
