@@ -116,7 +116,7 @@ LineStatus LayerReadStatus(void* state) {
   return status;
 }
 
-int LayerAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool wantOutput,
+int LayerAddWaits(void* state, LineWait* entries, int max, bool wantInput, bool wantOutput,
                   int* timeoutMs) {
   LayerLine& layer = Of(state);
   // Input that would not be read is not waited for, or the wait would never sleep.

@@ -20,10 +20,12 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
-#include "platform/machine/machine.h"
 #include "platform/machine/pc_bus.h"
+#include "platform/machine/uart.h"
 #include "platform/pc/pc_io.h"
 
 namespace {
@@ -115,7 +117,8 @@ constexpr std::array<std::int8_t, BlockCount> UartOfBlock = [] {
 }();
 
 struct UartsState {
-  LineOpener Opener = nullptr;  // opens the device behind a UART
+  LineOpener Opener = nullptr;          // opens the device behind a UART
+  UartInterruptOutput Raise = nullptr;  // what the interrupt outputs drive
   std::array<Uart, UartCount> Uarts;
   // At each port, the UART there while it runs (attached, DLAB clear), as the driver has it
   // once the port is set up: its registers are then reached the quick way. Otherwise none.
@@ -328,7 +331,7 @@ void Refresh(Uart& uart) {
   if (raised == (Ports.Raised & uart.Bit)) return;
   std::uint8_t before = Ports.Raised;
   Ports.Raised ^= uart.Bit;
-  if (raised) RaiseUartInterruptLines(before, Ports.Raised);
+  if (raised && Ports.Raise != nullptr) Ports.Raise(before, Ports.Raised);
 }
 
 // A read that changes the UART: RBR gives its byte and takes the next, IIR showing THR empty
@@ -486,13 +489,14 @@ void UartWrite(std::uint16_t port, std::uint8_t value) {
   WriteSlowly(port, value);
 }
 
-void ResetUarts(LineOpener opener) {
+void ResetUarts(LineOpener opener, UartInterruptOutput raise) {
   for (Uart& uart : Ports.Uarts) {
     if (uart.State == Presence::Present) uart.Device.Ops->Close(uart.Device.State);
   }
   Ports = UartsState();
   Bus.QuickReads.fill(nullptr);
   Ports.Opener = opener;
+  Ports.Raise = raise;
   for (int number = 0; number < UartCount; ++number) {
     Uart& uart = UartNumber(number);
     uart.Number = number;
@@ -502,7 +506,7 @@ void ResetUarts(LineOpener opener) {
   }
 }
 
-int AddUartWaits(pollfd* entries, int max, int* timeoutMs) {
+int AddUartWaits(LineWait* entries, int max, int* timeoutMs) {
   int filled = 0;
   for (Uart& uart : Ports.Uarts) {
     if (!Connected(uart)) continue;
@@ -547,7 +551,7 @@ void CloseUartLines() {
     for (int waited = 0; Connected(uart) && uart.WireCount > 0 && waited < FinalFlushMs;
          waited += 10) {
       Flush(uart);
-      if (uart.WireCount > 0) poll(nullptr, 0, 10);
+      if (uart.WireCount > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     uart.Device.Ops->Close(uart.Device.State);
     uart.Device = Line();
