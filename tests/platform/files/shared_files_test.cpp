@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/files/files.h"
+#include "platform/files/posix/file_calls.h"
 #include "platform/seam/platform.h"
 #include "tests/support/scratch_dir.h"
 
