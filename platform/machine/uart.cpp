@@ -16,7 +16,7 @@
 // Each UART keeps what its registers read, its IIR and its interrupt output among them, and works
 // them out again only after an access or a service that changes them: a read that changes
 // nothing is a load from its register file, a port access costs the same however many UARTs
-// there are, and the PIC hears of an output only when it rises.
+// there are, and what the outputs drive hears of one only when it rises.
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -320,7 +320,7 @@ void ShowModemStatus(Uart& uart) {
 }
 
 // After anything that may have changed a UART's causes, its IER or OUT2: the IIR worked out
-// again, and the PIC told when the interrupt output (an enabled cause and OUT2 on) rose.
+// again, and the interrupt output (an enabled cause and OUT2 on) raised when it rose.
 void Refresh(Uart& uart) {
   assert(Answers(uart));
   std::uint8_t enabled = uart.Arisen & uart.Registers[UartIer];
