@@ -86,7 +86,7 @@ constexpr LineOps FarEndOps = {
     [](void*) {
       return LineStatus{true, true};
     },
-    [](void* state, pollfd*, int, bool wantInput, bool, int*) {
+    [](void* state, LineWait*, int, bool wantInput, bool, int*) {
       Of(state).WantedInput = wantInput;
       Of(state).Read = false;
       return 0;
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t services = 2 * (end.Incoming.size() / end.Chunk + 1) + 16;
   for (std::size_t service = 0; service < services; ++service) {
     end.Room = end.Intake;
-    pollfd entries[4];
+    LineWait entries[4];
     int timeout = -1;
     line.Ops->AddWaits(line.State, entries, 4, true, true, &timeout);
     const bool wanted = end.WantedInput && end.At < end.Incoming.size();

@@ -2,10 +2,6 @@
 // the designed end.
 #include "door/caller/carrier_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -42,7 +38,8 @@ std::string HarmlessLines(std::string_view entry) {
 // descriptor opened for appending, which the system places at the end in one step: another
 // node's entry comes before or after it, never inside it. A disk that fills part-way through
 // an entry would leave a piece of it, which every later entry would follow; so the nodes append
-// under a lock on the log, and a piece is cut off again, leaving the log whole entries.
+// under a lock on the log, and a piece is cut off again, leaving the log whole entries
+// (AppendToSharedFile).
 //
 // A FIFO, a device or a folder in the log's place is refused with a file error: opening it
 // could wait for ever for a reader, which is no way to end a visit whose caller has gone.
@@ -51,34 +48,9 @@ std::string HarmlessLines(std::string_view entry) {
 // that came from outside must not steer the sysop's terminal.
 void AppendToLog(const std::string& entry) {
   const std::string text = HarmlessLines(entry);
-  int descriptor = OpenSharedFile(LogName, O_WRONLY | O_APPEND);
-  if (descriptor < 0 && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, LogName);
-  if (descriptor < 0) return;  // a log that cannot be written is not reported
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  struct stat before {};
-  int locked = -1;
-  try {
-    locked = TakeFileLock(descriptor, whole, {});
-  } catch (...) {
-    FileSystem.Close(descriptor);
-    throw;
-  }
-  // Without the lock (a file system that has none) another node may have appended after the
-  // piece, which must then stay.
-  bool cuttable = locked == 0 && FileSystem.Fstat(descriptor, &before) == 0;
-  std::string_view left = text;
-  while (!left.empty()) {
-    ssize_t written = FileSystem.Write(descriptor, left.data(), left.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    left.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (cuttable && !left.empty() && left.size() < text.size()) {
-    [[maybe_unused]] int cut = FileSystem.Truncate(descriptor, before.st_size);
-  }
-  FileSystem.Close(descriptor);
+  const int error = AppendToSharedFile(LogName, text).OpenError;
+  // A log that cannot be written is not reported, but one that is no file is.
+  if (error == EINVAL || error == EISDIR) ReportFileError(error, LogName);
 }
 
 namespace {

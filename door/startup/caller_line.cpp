@@ -4,8 +4,6 @@
 // standard descriptors is the console's, never the caller's.
 #include "door/startup/caller_line.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <string>
 
@@ -23,7 +21,8 @@ constexpr long long CommTypeTelnet = 2;
 // The DOOR32.SYS handle that can be trusted, or -1.
 int Door32Handle() {
   const DropFileConnectionFields& connection = DropFileConnection;
-  if (!connection.Named || connection.Handle <= STDERR_FILENO || connection.Handle > INT_MAX)
+  if (!connection.Named || connection.Handle <= LastStandardDescriptor ||
+      connection.Handle > INT_MAX)
     return -1;
   int handle = static_cast<int>(connection.Handle);
   if (connection.CommType == CommTypeTelnet && DescriptorIsSocket(handle)) return handle;

@@ -2,8 +2,6 @@
 // the caller is.
 #include "door/startup/door_options.h"
 
-#include <unistd.h>
-
 #include <string_view>
 
 #include "platform/line/handed_line.h"
@@ -46,7 +44,7 @@ std::optional<std::string> ReadDoorOptions(int argc, const char* const* argv) {
       std::optional<int> descriptor = value ? DescriptorNumber(value) : std::nullopt;
       if (!descriptor) return "Option --socket needs the number of the caller's socket.";
       const std::string number = std::to_string(*descriptor);
-      if (*descriptor <= STDERR_FILENO)
+      if (*descriptor <= LastStandardDescriptor)
         return "Option --socket " + number + " names standard input or output: use --stdio.";
       if (!DescriptorIsSocket(*descriptor))
         return "Option --socket " + number + ": no socket is open on descriptor " + number + ".";

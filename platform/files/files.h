@@ -1,11 +1,8 @@
 // Files as the door meets them: paths written the DOS way, whole-file reads, and the shared
-// files of several nodes: rewrites that replace a file whole, and the lock that serialises
-// read-modify-writes.
+// files of several nodes: rewrites that replace a file whole, appends of whole entries, and the
+// lock that serialises read-modify-writes. The system calls under them, and the table a test
+// breaks them through, are platform/files/posix/file_calls.h.
 #pragma once
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <functional>
 #include <optional>
@@ -18,55 +15,12 @@
 // its folder (the first match in name order). The door's own files keep their names as given.
 std::string ResolveDosPath(std::string_view path);
 
-/*
-** The system calls under every file operation below, in one table, so that a test can make
-** the Nth write fail (EIO, ENOSPC, a short write) or a rename go wrong without touching the
-** code above it.
-*/
-struct FileSystemCalls {
-  int (*Open)(const char* path, int flags, mode_t mode);
-  ssize_t (*Read)(int descriptor, void* buffer, size_t size);
-  ssize_t (*Write)(int descriptor, const void* buffer, size_t size);
-  int (*Fsync)(int descriptor);
-  int (*Fstat)(int descriptor, struct stat* status);
-  int (*Close)(int descriptor);
-  int (*Rename)(const char* from, const char* to);
-  int (*Unlink)(const char* path);
-  // fcntl with F_SETLKW for at most timeoutMs (0: one try, F_SETLK): takes a POSIX record
-  // lock, waiting while another program holds it the other way. -1 with EAGAIN (or EACCES)
-  // when the time passed first, EINTR when a signal came.
-  int (*WaitForLock)(int descriptor, struct flock* region, unsigned timeoutMs);
-  int (*Truncate)(int descriptor, off_t length);
-  int (*Fchmod)(int descriptor, mode_t mode);
-  int (*Fchown)(int descriptor, uid_t owner, gid_t group);
-};
-
-// The table in use; tests replace entries and put the real ones back with RestoreFileSystem.
-extern FileSystemCalls FileSystem;
-void RestoreFileSystem();
-
 // The whole content of a regular file, or nothing (errno set) when it cannot be opened, is not
 // a regular file, or a read fails half-way (a part of a file is never taken for the whole).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// Writes all of content to the descriptor, going on after short writes and interruptions.
-// False (errno set; ENOSPC when nothing more is taken and no error is told) on a failure.
-bool WriteAll(int descriptor, std::string_view content);
-
 // The first bytes of a regular file, at most most of them, refused as ReadWholeFile refuses.
 std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most);
-
-// Opens a file, with flags, only when it is a regular file or a symbolic link to one (created
-// with mode when flags ask for it and it does not exist): a FIFO, a device or a folder in its place
-// is refused, EINVAL (EISDIR for a folder), and opening it never waits for a reader or a modem. The
-// descriptor, or -1 with errno set.
-int OpenRegularFile(const std::string& path, int flags, mode_t mode);
-
-// Opens a file that every node shares and writes in place (the lock file, the log), refused as
-// OpenRegularFile refuses. One that does not exist is made readable by all and writable by
-// everyone who may write its folder (and in the folder's group where this program may give it), not
-// as the creator's umask would have it. The descriptor, or -1 with errno set.
-int OpenSharedFile(const std::string& path, int flags);
 
 // Replaces a file with new content in one step: the content goes to a new file in the same
 // directory, which is flushed to the disk and then renamed over the old one, and the directory
@@ -88,18 +42,29 @@ inline constexpr unsigned LockWaitLimitMs = 30000;
 // wait has lasted so far; it may end the program, which lets everything go that the wait took.
 using LockWaitWatch = std::function<void(unsigned waitedMs)>;
 
-// Takes a POSIX record lock of region on a descriptor: one try, which costs nothing while
-// nobody holds the lock; and while another program holds it, waits in slices of a fraction of
-// a second, the lock taken the moment it is let go. Between the slices a pending signal ends
-// the program (through Delay) and watch is called. 0, ETIMEDOUT after LockWaitLimitMs, or the
-// error number.
-int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watch);
-
 // Runs body while this program holds the lock file's POSIX record lock (exclusive, or shared
-// with other readers), waiting (TakeFileLock) while another program holds it the other way.
-// The lock file is made as OpenSharedFile makes it. The lock is let go when body returns or ends
-// the program. 0, or the error number when the lock file cannot be opened or locked (body has not
-// run then). Called again inside body for the same lock file, it runs the inner body under the
-// lock already held, or, for an exclusive lock inside a shared one, refuses with EDEADLK.
+// with other readers), waiting while another program holds it the other way: in slices of a
+// fraction of a second, between which a pending signal ends the program (through Delay) and watch
+// is called, until LockWaitLimitMs has passed (then ETIMEDOUT). The lock file is made as a shared
+// file is (AppendToSharedFile). The lock is let go when body returns or ends the program. 0, or the
+// error number when the lock file cannot be opened or locked (body has not run then). Called again
+// inside body for the same lock file, it runs the inner body under the lock already held, or, for
+// an exclusive lock inside a shared one, refuses with EDEADLK.
 int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
                  const LockWaitWatch& watch = {});
+
+// What became of an append to a shared file.
+struct SharedAppend {
+  int OpenError = 0;   // the file could not be opened: this error number, and nothing written
+  bool Whole = false;  // the text went in whole
+};
+// Appends text to a file that every node shares and writes in place (the log), in one write to
+// the end, under the file's lock: another node's text comes before or after it, never inside it.
+// A write that fails part-way (a full disk) has its piece cut off again, so that the file keeps
+// whole texts; without the lock (a file system that has none) the piece stays, since another
+// node may have appended after it. The file is refused as ReadWholeFile refuses one (EINVAL, or
+// EISDIR for a folder), never waited on; one that does not exist is made readable by all and
+// writable by everyone who may write its folder (and in the folder's group where this program
+// may give it), not as the creator's umask would have it. A wait for the lock may end the
+// program, as WithFileLock's does.
+SharedAppend AppendToSharedFile(const std::string& path, std::string_view text);

@@ -8,6 +8,10 @@
 
 #include "platform/line/serial_line.h"
 
+// The highest of the door's own standard descriptors (input 0, output 1, error 2): a line on
+// one of them is standard input and output, never a socket handed over on its own.
+inline constexpr int LastStandardDescriptor = 2;
+
 // The caller on standard input and output. A terminal among them is put in raw 8-bit mode and
 // given back as it was found when the line closes.
 bool OpenStandardIoLine(Line& line);

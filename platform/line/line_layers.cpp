@@ -5,10 +5,10 @@
 // peer who floods negotiations and never reads is held back by the line itself.
 #include "platform/line/line_layers.h"
 
-#include <poll.h>
-
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/line/telnet_filter.h"
 #include "platform/text/utf8.h"
@@ -116,7 +116,7 @@ LineStatus LayerReadStatus(void* state) {
   return status;
 }
 
-int LayerAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool wantOutput,
+int LayerAddWaits(void* state, LineWait* entries, int max, bool wantInput, bool wantOutput,
                   int* timeoutMs) {
   LayerLine& layer = Of(state);
   // Input that would not be read is not waited for, or the wait would never sleep.
@@ -132,7 +132,7 @@ void LayerClose(void* state) {
   if (layer->Kind == LayerKind::Telnet) layer->Waiting += layer->Telnet.Close();
   for (int waited = 0; Flush(*layer) && !layer->Waiting.empty() && waited < CloseFlushMs;
        waited += CloseFlushStepMs) {
-    poll(nullptr, 0, CloseFlushStepMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(CloseFlushStepMs));
   }
   layer->Lower.Ops->Close(layer->Lower.State);
   delete layer;

@@ -18,7 +18,7 @@
 // many of the UART's bytes the layer took, so a layer that turns one byte into several keeps
 // what the lower Line did not take yet and offers it again at the next Transmit or Receive; a
 // layer that must answer the far side (a negotiation) queues the answer the same way. While it
-// holds such bytes its AddWaits asks for the lower descriptors' POLLOUT even when the UART has
+// holds such bytes its AddWaits asks for room on the lower descriptors even when the UART has
 // nothing to send, and its Receive may return 0 after consuming bytes that were all protocol.
 // Answers pile up only as far as a bound: past it the layer neither reads the lower Line nor
 // asks to be woken for its input until they have gone, so a far side that never reads is held
@@ -28,9 +28,6 @@
 // Every operation returns at once: the waits happen in the platform's Halt, on the descriptors
 // that AddWaits names.
 #pragma once
-
-#include <poll.h>
-#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -42,14 +39,23 @@ struct LineStatus {
   bool ClearToSend = false;  // CTS
 };
 
+// One entry of a wait: a device's descriptor (a handle on a system that has those) and what to
+// be woken for. An entry that asks for neither still wakes the wait when the device hangs up.
+struct LineWait {
+  std::intptr_t Handle = -1;
+  bool Input = false;   // bytes to read
+  bool Output = false;  // room to write
+};
+
 // Results of Receive and Transmit other than a count of bytes.
-inline constexpr ssize_t LineGone = -1;  // the far side is gone: the carrier is lost for good
+inline constexpr std::ptrdiff_t LineGone =
+    -1;  // the far side is gone: the carrier is lost for good
 
 struct LineOps {
   // Bytes the device has now, at most size of them; 0 when none is waiting.
-  ssize_t (*Receive)(void* state, std::uint8_t* buffer, std::size_t size);
+  std::ptrdiff_t (*Receive)(void* state, std::uint8_t* buffer, std::size_t size);
   // Offers bytes to the device; how many it took now (0 when it takes none at the moment).
-  ssize_t (*Transmit)(void* state, const std::uint8_t* bytes, std::size_t size);
+  std::ptrdiff_t (*Transmit)(void* state, const std::uint8_t* bytes, std::size_t size);
   // The character format: the 8250's divisor (115200 / bits per second) and its line control
   // register (word length, stop bits, parity, break).
   void (*SetFormat)(void* state, unsigned divisor, std::uint8_t lineControl);
@@ -60,7 +66,7 @@ struct LineOps {
   // The descriptors a wait must watch: readable when wantInput, writable when wantOutput (the
   // UART holds bytes the device did not take). Returns how many entries it filled, at most max;
   // may shorten timeoutMs (never lengthen it) for a device whose lines can only be sampled.
-  int (*AddWaits)(void* state, pollfd* entries, int max, bool wantInput, bool wantOutput,
+  int (*AddWaits)(void* state, LineWait* entries, int max, bool wantInput, bool wantOutput,
                   int* timeoutMs);
   // Puts the device back as it was found (its settings and modem lines) and closes it.
   void (*Close)(void* state);

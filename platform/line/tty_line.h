@@ -6,8 +6,7 @@
 // process is gone is taken over.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,11 +16,26 @@
 // holds its lock file itself).
 enum class TtyClaim { Exclusive, Handed };
 
+// A process as the system numbers it.
+using ProcessId = std::int64_t;
+
 // Opens the tty behind COM port 1..4 in raw mode; false when it cannot be opened or is no tty,
-// and when another program holds it, which the local console then reports.
+// and when another program holds it, which TakeHeldTtyPort then tells.
 bool OpenTtyLine(int port, Line& line);
+
+// A COM port that OpenTtyLine found held by another program: the port's name (COM1), the
+// device behind it, and the holder's process id (0: a program that holds the tty exclusively
+// without a lock file).
+struct HeldTtyPort {
+  std::string Port;
+  std::string Device;
+  ProcessId Holder = 0;
+};
+// The port that OpenTtyLine last found held, once; nothing when none was since the last call.
+// Whoever installs the opener reports it.
+std::optional<HeldTtyPort> TakeHeldTtyPort();
 // Opens the tty at a path (as OpenTtyLine does for a port's file). When another program holds
 // it, heldBy (if given) gets the process id its lock file names, or 0 when it holds the tty
 // exclusively without a lock file.
 bool OpenTtyLineAt(const std::string& path, Line& line, TtyClaim claim = TtyClaim::Exclusive,
-                   std::optional<pid_t>* heldBy = nullptr);
+                   std::optional<ProcessId>* heldBy = nullptr);

@@ -9,6 +9,7 @@
 #include <bit>
 
 #include "platform/machine/pc_bus.h"
+#include "platform/machine/uart.h"
 #include "platform/pc/pc_io.h"
 
 namespace {
@@ -106,17 +107,16 @@ void WritePic(std::uint16_t port, std::uint8_t value) {
   DeliverInterrupts();
 }
 
-}  // namespace
-
-BusState Bus;
-
+// The UARTs' interrupt outputs, wired to the 8259's IRQ lines. The PC's 8259 is
+// edge-triggered: a request is latched when a line rises.
 void RaiseUartInterruptLines(std::uint8_t before, std::uint8_t after) {
-  // The PC's 8259 is edge-triggered: a request is latched when a line rises.
   Machine.Requests |= IrqLinesOf[after] & static_cast<std::uint8_t>(~IrqLinesOf[before]);
 }
 
+}  // namespace
+
 void ResetMachine(LineOpener opener) {
-  ResetUarts(opener);
+  ResetUarts(opener, RaiseUartInterruptLines);
   Machine = MachineState();
   Bus.InterruptFlag = true;
   Bus.PicInService = 0;
@@ -157,7 +157,7 @@ void SetInterruptVector(std::uint8_t number, InterruptHandler handler) {
   Machine.Vectors[number] = handler;
 }
 
-int AddSerialWaits(pollfd* entries, int max, int* timeoutMs) {
+int AddSerialWaits(LineWait* entries, int max, int* timeoutMs) {
   return AddUartWaits(entries, max, timeoutMs);
 }
 

@@ -4,8 +4,6 @@
 // the door reaches the machine through the port operations of platform/machine/pc_bus.h.
 #pragma once
 
-#include <poll.h>
-
 #include <cstdint>
 
 #include "platform/line/serial_line.h"
@@ -18,7 +16,7 @@ void ResetMachine(LineOpener opener);
 
 // The lines' part in a wait: fills entries (at most max) with what to poll, and may shorten the
 // timeout; the count filled.
-int AddSerialWaits(pollfd* entries, int max, int* timeoutMs);
+int AddSerialWaits(LineWait* entries, int max, int* timeoutMs);
 // After a wait (or at any moment): bytes from the devices into the UARTs and out of them, the
 // modem lines sampled, and the interrupts that result delivered. A poll point.
 void ServiceSerialLines();
@@ -36,23 +34,3 @@ bool SerialLineHungUp();
 // most), and every device is put back as it was found and closed. The UARTs keep their
 // registers, with nothing behind them.
 void CloseSerialLines();
-
-/*
-** Between the machine and its UARTs (platform/machine/uart.cpp).
-*/
-inline constexpr int UartCount = ComPortCount;
-// A port access that is not the PIC's: what the UARTs answer there (0xFF where none sits), and
-// the write they take.
-std::uint8_t UartRead(std::uint16_t port);
-void UartWrite(std::uint16_t port, std::uint8_t value);
-void ResetUarts(LineOpener opener);
-int AddUartWaits(pollfd* entries, int max, int* timeoutMs);
-void ServiceUarts();
-// A service of the lines is ServiceUarts, the interrupts it raised, then FlushUarts.
-void FlushUarts();
-bool UartLineGone();
-void CloseUartLines();
-// Called by the UARTs when an interrupt output (a cause pending and OUT2 on) rises, with every
-// output before and after: bit n for UART n. The IRQ lines follow from them; a fall latches
-// nothing, so the PIC need not hear of it. At a reset every output is low.
-void RaiseUartInterruptLines(std::uint8_t before, std::uint8_t after);

@@ -48,6 +48,7 @@ struct BusState {
   std::array<const std::uint8_t*, UartPortRange> QuickReads{};
   std::uint8_t PicInService = 0;  // the 8259's in-service register
 };
+// Defined apart from the machine and its UARTs (platform/machine/pc_bus.cpp), which both keep it.
 extern BusState Bus;
 
 // Out of line, so that the driver's code stays small around the quick way.

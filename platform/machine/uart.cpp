@@ -16,14 +16,16 @@
 // Each UART keeps what its registers read, its IIR and its interrupt output among them, and works
 // them out again only after an access or a service that changes them: a read that changes
 // nothing is a load from its register file, a port access costs the same however many UARTs
-// there are, and the PIC hears of an output only when it rises.
+// there are, and what the outputs drive hears of one only when it rises.
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
-#include "platform/machine/machine.h"
 #include "platform/machine/pc_bus.h"
+#include "platform/machine/uart.h"
 #include "platform/pc/pc_io.h"
 
 namespace {
@@ -115,7 +117,8 @@ constexpr std::array<std::int8_t, BlockCount> UartOfBlock = [] {
 }();
 
 struct UartsState {
-  LineOpener Opener = nullptr;  // opens the device behind a UART
+  LineOpener Opener = nullptr;          // opens the device behind a UART
+  UartInterruptOutput Raise = nullptr;  // what the interrupt outputs drive
   std::array<Uart, UartCount> Uarts;
   // At each port, the UART there while it runs (attached, DLAB clear), as the driver has it
   // once the port is set up: its registers are then reached the quick way. Otherwise none.
@@ -317,7 +320,7 @@ void ShowModemStatus(Uart& uart) {
 }
 
 // After anything that may have changed a UART's causes, its IER or OUT2: the IIR worked out
-// again, and the PIC told when the interrupt output (an enabled cause and OUT2 on) rose.
+// again, and the interrupt output (an enabled cause and OUT2 on) raised when it rose.
 void Refresh(Uart& uart) {
   assert(Answers(uart));
   std::uint8_t enabled = uart.Arisen & uart.Registers[UartIer];
@@ -328,7 +331,7 @@ void Refresh(Uart& uart) {
   if (raised == (Ports.Raised & uart.Bit)) return;
   std::uint8_t before = Ports.Raised;
   Ports.Raised ^= uart.Bit;
-  if (raised) RaiseUartInterruptLines(before, Ports.Raised);
+  if (raised && Ports.Raise != nullptr) Ports.Raise(before, Ports.Raised);
 }
 
 // A read that changes the UART: RBR gives its byte and takes the next, IIR showing THR empty
@@ -486,13 +489,14 @@ void UartWrite(std::uint16_t port, std::uint8_t value) {
   WriteSlowly(port, value);
 }
 
-void ResetUarts(LineOpener opener) {
+void ResetUarts(LineOpener opener, UartInterruptOutput raise) {
   for (Uart& uart : Ports.Uarts) {
     if (uart.State == Presence::Present) uart.Device.Ops->Close(uart.Device.State);
   }
   Ports = UartsState();
   Bus.QuickReads.fill(nullptr);
   Ports.Opener = opener;
+  Ports.Raise = raise;
   for (int number = 0; number < UartCount; ++number) {
     Uart& uart = UartNumber(number);
     uart.Number = number;
@@ -502,7 +506,7 @@ void ResetUarts(LineOpener opener) {
   }
 }
 
-int AddUartWaits(pollfd* entries, int max, int* timeoutMs) {
+int AddUartWaits(LineWait* entries, int max, int* timeoutMs) {
   int filled = 0;
   for (Uart& uart : Ports.Uarts) {
     if (!Connected(uart)) continue;
@@ -547,7 +551,7 @@ void CloseUartLines() {
     for (int waited = 0; Connected(uart) && uart.WireCount > 0 && waited < FinalFlushMs;
          waited += 10) {
       Flush(uart);
-      if (uart.WireCount > 0) poll(nullptr, 0, 10);
+      if (uart.WireCount > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     uart.Device.Ops->Close(uart.Device.State);
     uart.Device = Line();

@@ -2,11 +2,8 @@
 // not installed yet when they are asked for.
 #include "platform/terminal/program_usage.h"
 
-#include <unistd.h>
-
 #include <string>
 
-#include "platform/files/files.h"
 #include "program_version.h"
 
 std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::string_view program,
@@ -15,10 +12,9 @@ std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::st
   // a visit.
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help") return WriteAll(STDOUT_FILENO, usage) ? 0 : 1;
+    if (argument == "--help") return WriteAnswer(usage) ? 0 : 1;
     if (argument == "--version") {
-      return WriteAll(STDOUT_FILENO, std::string(program) + " " + ProgramVersionText + "\n") ? 0
-                                                                                             : 1;
+      return WriteAnswer(std::string(program) + " " + ProgramVersionText + "\n") ? 0 : 1;
     }
   }
   return std::nullopt;

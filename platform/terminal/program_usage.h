@@ -11,3 +11,7 @@
 // and gives the exit code (0, or 1 when standard output cannot be written). Nothing otherwise.
 std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::string_view program,
                                       std::string_view usage);
+
+// The system's part (platform/terminal/posix/program_usage.cpp): all of an answer written to
+// standard output, going on after short writes and interruptions; false when it cannot be.
+bool WriteAnswer(std::string_view text);

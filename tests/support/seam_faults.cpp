@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/files/posix/file_calls.h"
 #include "platform/line/posix/line_calls.h"
 
 namespace {

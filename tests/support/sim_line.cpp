@@ -106,7 +106,7 @@ LineStatus SimReadStatus(void*) {
   return status;
 }
 
-int SimAddWaits(void*, pollfd*, int, bool, bool, int*) {
+int SimAddWaits(void*, LineWait*, int, bool, bool, int*) {
   return 0;  // the simulated clock wakes the halts at the line's moments
 }
 

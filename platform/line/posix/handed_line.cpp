@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -119,18 +120,16 @@ LineStatus HandedReadStatus(void* state) {
   return status;
 }
 
-int HandedAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool wantOutput, int*) {
+int HandedAddWaits(void* state, LineWait* entries, int max, bool wantInput, bool wantOutput, int*) {
   HandedLine& line = Of(state);
   if (IsGone(line) || max < 2) return 0;
   // The input is watched even with no events asked: a hang-up wakes the wait all the same.
-  const short input = wantInput ? POLLIN : 0;
-  const short output = wantOutput ? POLLOUT : 0;
   if (line.Input.Working == line.Output.Working) {
-    entries[0] = {line.Input.Working, static_cast<short>(input | output), 0};
+    entries[0] = {line.Input.Working, wantInput, wantOutput};
     return 1;
   }
-  entries[0] = {line.Input.Working, input, 0};
-  entries[1] = {line.Output.Working, output, 0};
+  entries[0] = {line.Input.Working, wantInput, false};
+  entries[1] = {line.Output.Working, false, wantOutput};
   return 2;
 }
 

@@ -8,6 +8,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -24,7 +25,6 @@
 
 #include "platform/line/posix/line_calls.h"
 #include "platform/line/posix/line_rescue.h"
-#include "platform/seam/platform.h"
 
 namespace {
 
@@ -178,13 +178,12 @@ LineStatus TtyReadStatus(void* state) {
   return status;
 }
 
-int TtyAddWaits(void* state, pollfd* entries, int max, bool wantInput, bool wantOutput,
+int TtyAddWaits(void* state, LineWait* entries, int max, bool wantInput, bool wantOutput,
                 int* timeoutMs) {
   TtyLine& tty = Of(state);
   if (tty.Gone || max < 1) return 0;
   // Watched even with no events asked: a hang-up wakes the wait all the same.
-  entries[0] = {tty.Descriptor,
-                static_cast<short>((wantInput ? POLLIN : 0) | (wantOutput ? POLLOUT : 0)), 0};
+  entries[0] = {tty.Descriptor, wantInput, wantOutput};
   if (tty.HasModemLines) {
     int sample = wantOutput && tty.Blocked ? ClearToSendSampleMs : ModemLinesSampleMs;
     if (*timeoutMs < 0 || *timeoutMs > sample) *timeoutMs = sample;
@@ -309,22 +308,13 @@ std::optional<pid_t> ClaimTty(TtyLine& tty, const std::string& path) {
   return std::nullopt;
 }
 
-// The report of a port that another program holds. The door goes on as with a port that
-// cannot be opened, which draws on the console until the carrier is found lost, so the report
-// is written at the end, below what the console then shows.
-std::string HeldPortReport;
-ExitHandler ReportAfterHeldPort = nullptr;
-
-void ReportHeldPort() {
-  SetExitHandler(ReportAfterHeldPort);
-  int row = ConsoleCursorRow() < ScreenRows ? ConsoleCursorRow() + 1 : ScreenRows;
-  ConsolePutAt(1, row, MakeAttribute(15, 0), HeldPortReport.substr(0, ScreenColumns));
-}
+// The port last found held, until the opener's installer takes it.
+std::optional<HeldTtyPort> LastHeldPort;
 
 }  // namespace
 
 bool OpenTtyLineAt(const std::string& path, Line& line, TtyClaim claim,
-                   std::optional<pid_t>* heldBy) {
+                   std::optional<ProcessId>* heldBy) {
   // Not as the controlling terminal, and never waiting for a carrier to open.
   int descriptor = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   // A tty that another program made exclusive refuses everyone else but root.
@@ -369,14 +359,12 @@ bool OpenTtyLine(int port, Line& line) {
   std::string name = portName;
   struct stat info {};
   if (lstat(name.c_str(), &info) != 0) name = "/dev/ttyS" + std::to_string(port - 1);
-  std::optional<pid_t> heldBy;
+  std::optional<ProcessId> heldBy;
   if (OpenTtyLineAt(name, line, TtyClaim::Exclusive, &heldBy)) return true;
-  if (heldBy) {
-    HeldPortReport = portName + " (" + DeviceOf(name) + ") is in use by ";
-    HeldPortReport +=
-        *heldBy > 0 ? "process " + std::to_string(*heldBy) : std::string("another program");
-    ReportAfterHeldPort = GetExitHandler();
-    SetExitHandler(ReportHeldPort);
-  }
+  if (heldBy) LastHeldPort = HeldTtyPort{portName, DeviceOf(name), *heldBy};
   return false;
+}
+
+std::optional<HeldTtyPort> TakeHeldTtyPort() {
+  return std::exchange(LastHeldPort, std::nullopt);
 }

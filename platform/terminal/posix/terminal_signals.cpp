@@ -21,13 +21,6 @@
 
 namespace terminal_backend_detail {
 
-volatile sig_atomic_t PendingSignal = 0;
-volatile sig_atomic_t WindowChanged = 0;
-volatile sig_atomic_t StopAsked = 0;
-volatile sig_atomic_t Continued = 0;
-int SignalPipe[2] = {-1, -1};
-volatile sig_atomic_t TerminalTaken = 0;
-
 namespace {
 
 // Signals that end a process by default and that end the door the orderly way, through the

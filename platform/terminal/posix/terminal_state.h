@@ -44,11 +44,12 @@ struct TerminalState {
   KeyDecoder Keys;             // keys typed and not yet read
 };
 
-// Set afresh by each install (platform/terminal/posix/terminal_backend.cpp).
+// Set afresh by each install (platform/terminal/posix/terminal_backend.cpp); defined, with
+// the flags below, in platform/terminal/posix/terminal_state.cpp.
 extern TerminalState Terminal;
 
-// Written by the signal handlers, read at the poll points
-// (platform/terminal/posix/terminal_signals.cpp).
+// Written by the signal handlers (platform/terminal/posix/terminal_signals.cpp), read at the
+// poll points.
 extern volatile sig_atomic_t PendingSignal;
 extern volatile sig_atomic_t WindowChanged;
 extern volatile sig_atomic_t StopAsked;

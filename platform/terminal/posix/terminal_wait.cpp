@@ -185,7 +185,14 @@ void Wait(int timeoutMs) {
     FlushConsole();
   }
   WaitSet watched = BuildWaitSet();
-  int lines = AddSerialWaits(&watched[LineSlots], SerialWaitLimit, &timeoutMs);
+  std::array<LineWait, SerialWaitLimit> lineWaits{};
+  int lines = AddSerialWaits(lineWaits.data(), SerialWaitLimit, &timeoutMs);
+  for (int at = 0; at < lines; ++at) {
+    const LineWait& wait = lineWaits[static_cast<std::size_t>(at)];
+    watched[static_cast<std::size_t>(LineSlots + at)] = {
+        static_cast<int>(wait.Handle),
+        static_cast<short>((wait.Input ? POLLIN : 0) | (wait.Output ? POLLOUT : 0)), 0};
+  }
   if (poll(watched.data(), static_cast<nfds_t>(LineSlots + lines), timeoutMs) > 0)
     ActOnWaitSet(watched);
   ServiceSerialLines();

@@ -20,6 +20,7 @@
 #include "door/serial/com_port.h"
 #include "door/startup/drop_file.h"
 #include "platform/files/files.h"
+#include "platform/files/posix/file_calls.h"
 #include "platform/text/cp437.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_line.h"

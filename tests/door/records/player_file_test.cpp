@@ -18,6 +18,7 @@
 #include "door/caller/time_limit.h"
 #include "door/startup/drop_file.h"
 #include "platform/files/files.h"
+#include "platform/files/posix/file_calls.h"
 #include "platform/text/text_lines.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/scratch_dir.h"

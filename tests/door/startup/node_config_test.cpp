@@ -16,6 +16,7 @@
 #include "door/startup/drop_file.h"
 #include "door/startup/node_refusal.h"
 #include "platform/files/files.h"
+#include "platform/files/posix/file_calls.h"
 #include "platform/seam/platform.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_line.h"

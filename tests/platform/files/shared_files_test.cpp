@@ -1,6 +1,6 @@
-// Rewrites of shared files and the lock that serialises them: a file is replaced whole or not
-// at all, whichever system call fails, and the record lock keeps other programs out while it
-// is held.
+// Rewrites of and appends to shared files and the lock that serialises them: a file is replaced
+// whole or not at all, and an append goes in whole or not at all, whichever system call fails;
+// the record lock keeps other programs out while it is held.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/files/files.h"
+#include "platform/files/posix/file_calls.h"
 #include "platform/seam/platform.h"
 #include "tests/support/scratch_dir.h"
 
@@ -344,6 +345,69 @@ TEST(WithFileLockTest, ALockFileThatCannotBeMadeIsAnError) {
   bool ran = false;
   EXPECT_EQ(WithFileLock("no/such/folder/tolvex.lck", true, [&] { ran = true; }), ENOENT);
   EXPECT_FALSE(ran);
+}
+
+// A write that takes a piece of what it is given and then fails, as a disk that fills up.
+ssize_t WritePieceThenFail(int descriptor, const void* buffer, size_t size) {
+  static bool full = false;
+  if (full) return errno = ENOSPC, -1;
+  full = true;
+  return write(descriptor, buffer, size / 3);
+}
+
+// The text goes after what the file holds, whole, or not at all: a piece that a failed write
+// left is cut off again.
+TEST(AppendToSharedFileTest, AppendsTheWholeTextOrNothing) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Break;
+    bool Whole;
+  };
+  const Case cases[] = {
+      {"no fault", [] {}, true},
+      {"short writes",
+       [] {
+         Inject({"write", 1, 0});
+       },
+       true},
+      {"an interrupted write",
+       [] {
+         Inject({"write", 1, EINTR});
+       },
+       true},
+      {"a failure at once",
+       [] {
+         Inject({"write", 1, ENOSPC});
+       },
+       false},
+      {"a failure after a piece", [] { FileSystem.Write = WritePieceThenFail; }, false},
+  };
+  for (const Case& test : cases) {
+    ScratchDir dir;
+    dir.WriteFile("tolvex.log", "first entry\r\n");
+    test.Break();
+    SharedAppend appended = AppendToSharedFile("tolvex.log", "second entry\r\n");
+    RestoreFileSystem();
+    EXPECT_EQ(appended.OpenError, 0) << test.Name;
+    EXPECT_EQ(appended.Whole, test.Whole) << test.Name;
+    EXPECT_EQ(ReadWholeFile("tolvex.log"),
+              test.Whole ? "first entry\r\nsecond entry\r\n" : "first entry\r\n")
+        << test.Name;
+  }
+}
+
+TEST(AppendToSharedFileTest, SomethingOtherThanARegularFileIsRefusedAndAMissingOneIsMade) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo("fifo.log", 0644), 0);
+  std::filesystem::create_directory("folder.log");
+  EXPECT_EQ(AppendToSharedFile("fifo.log", "x").OpenError, EINVAL);
+  EXPECT_EQ(AppendToSharedFile("folder.log", "x").OpenError, EISDIR);
+  EXPECT_EQ(AppendToSharedFile("no/such/folder/tolvex.log", "x").OpenError, ENOENT);
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo.log"));
+  SharedAppend made = AppendToSharedFile("tolvex.log", "entry");
+  EXPECT_EQ(made.OpenError, 0);
+  EXPECT_TRUE(made.Whole);
+  EXPECT_EQ(ReadWholeFile("tolvex.log"), "entry");
 }
 
 }  // namespace

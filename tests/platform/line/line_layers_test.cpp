@@ -20,8 +20,8 @@ struct ScriptedDevice {
   std::size_t Room = 1 << 20;  // bytes it takes before it is full
   bool Gone = false;
   bool Closed = false;
-  bool WantedInput = false;   // the last wait asked for POLLIN
-  bool WantedOutput = false;  // the last wait asked for POLLOUT
+  bool WantedInput = false;   // the last wait asked for input
+  bool WantedOutput = false;  // the last wait asked for room
 };
 
 ScriptedDevice& Of(void* state) {
@@ -51,7 +51,7 @@ constexpr LineOps ScriptedOps = {
       ScriptedDevice& device = Of(state);
       return LineStatus{!device.Gone, device.Room > 0};
     },
-    [](void* state, pollfd*, int, bool wantInput, bool wantOutput, int*) {
+    [](void* state, LineWait*, int, bool wantInput, bool wantOutput, int*) {
       Of(state).WantedInput = wantInput;
       Of(state).WantedOutput = wantOutput;
       return 0;
@@ -161,7 +161,7 @@ TEST_F(LineLayers, ASlowDeviceGetsEverythingInOrderAndHoldsBackTheUart) {
   EXPECT_EQ(Send(line, "ab"), 0);  // the offer alone fills the device
   EXPECT_FALSE(line.Ops->ReadStatus(line.State).ClearToSend);
   int waits = 0;
-  pollfd entries[4];
+  LineWait entries[4];
   int timeout = -1;
   line.Ops->AddWaits(line.State, entries, 4, true, false, &timeout);
   EXPECT_TRUE(device_.WantedOutput);  // what waits asks for the device's room
@@ -202,7 +202,7 @@ TEST_F(LineLayers, TelnetStopsReadingWhileAnswersWaitAndAnswersEveryRequestOnceT
   device_.Incoming = flood + "q";
   EXPECT_EQ(TakeAll(line), "");
   EXPECT_GT(device_.Incoming.size(), flood.size() - 2048) << "the device was read on";
-  pollfd entries[4];
+  LineWait entries[4];
   int timeout = -1;
   line.Ops->AddWaits(line.State, entries, 4, true, false, &timeout);
   EXPECT_FALSE(device_.WantedInput);

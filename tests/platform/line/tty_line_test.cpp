@@ -143,7 +143,7 @@ TEST_F(TtyLineTest, CarrierWhileTheFarSideHoldsThePtyOpen) {
   std::uint8_t buffer[16];
   EXPECT_EQ(line_.Ops->Receive(line_.State, buffer, sizeof buffer), LineGone);
   // Gone for good: a wait does not watch it any more, so a dead line cannot spin the door.
-  pollfd entries[2];
+  LineWait entries[2];
   int timeout = -1;
   EXPECT_EQ(line_.Ops->AddWaits(line_.State, entries, 2, true, true, &timeout), 0);
 }
@@ -212,7 +212,7 @@ class TtyClaimTest : public ::testing::Test {
     close(near_);
   }
 
-  bool Open(Line& line, std::optional<pid_t>* heldBy = nullptr,
+  bool Open(Line& line, std::optional<ProcessId>* heldBy = nullptr,
             TtyClaim claim = TtyClaim::Exclusive) {
     return OpenTtyLineAt(path_, line, claim, heldBy);
   }
@@ -238,7 +238,7 @@ TEST_F(TtyClaimTest, ThePortIsTheDoorsAloneWhileItIsOpenAndFreeAgainAfterwards) 
 
   // A second opener (another node's door, as root, where TIOCEXCL holds nobody back) is
   // refused and told who holds the port; the first keeps it as it was.
-  std::optional<pid_t> heldBy;
+  std::optional<ProcessId> heldBy;
   EXPECT_FALSE(Open(lines_[1], &heldBy));
   EXPECT_EQ(lines_[1].Ops, nullptr);
   EXPECT_EQ(heldBy, getpid());
@@ -262,7 +262,7 @@ TEST_F(TtyClaimTest, ALockFileWhoseProcessIsGoneIsTakenOver) {
 TEST_F(TtyClaimTest, ALockFileOfALiveProcessHoldsThePort) {
   const pid_t parent = getppid();
   WriteLock(LockText(parent));
-  std::optional<pid_t> heldBy;
+  std::optional<ProcessId> heldBy;
   EXPECT_FALSE(Open(lines_[0], &heldBy));
   EXPECT_EQ(heldBy, parent);
   EXPECT_EQ(LockNow(), LockText(parent));

@@ -368,7 +368,7 @@ void QuietSetModemControl(void*, bool, bool) {}
 LineStatus QuietStatus(void*) {
   return LineStatus{true, true};
 }
-int QuietWaits(void*, pollfd*, int, bool, bool, int*) {
+int QuietWaits(void*, LineWait*, int, bool, bool, int*) {
   return 0;
 }
 void QuietClose(void*) {}

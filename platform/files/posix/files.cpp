@@ -1,0 +1,273 @@
+// Files as the door meets them on a POSIX system: whole-file reads of regular files, whole-file
+// replacement, appends to the shared files and their lock.
+#include "platform/files/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+#include "platform/files/posix/file_calls.h"
+
+namespace {
+
+// The mode bits a file's status keeps for its owner, group and others, set-id and sticky.
+constexpr mode_t PermissionBits = 07777;
+
+// No drop file or configuration file comes near this; the cap keeps a huge or endless file
+// from taking the memory of the door.
+constexpr std::size_t MaxFileBytes = 1024 * 1024;
+
+// The lock files whose locks this program holds in WithFileLock, outermost first.
+struct LockHeld {
+  std::string Path;
+  bool Exclusive = false;
+};
+std::vector<LockHeld> HeldLocks;
+
+// Whether two paths name one file, without opening either: an open and close of the held lock
+// file would let its lock go.
+bool SameFile(const std::string& path, const std::string& other) {
+  std::error_code error;
+  return path == other || std::filesystem::equivalent(path, other, error);
+}
+
+// The lock held on the file of path, or nothing.
+const LockHeld* HeldLockOf(const std::string& path) {
+  for (const LockHeld& held : HeldLocks) {
+    if (SameFile(path, held.Path)) return &held;
+  }
+  return nullptr;
+}
+
+// Closes a descriptor and keeps errno as it was: for the ways out of a failed operation.
+void CloseKeepingError(int descriptor) {
+  int reason = errno;
+  FileSystem.Close(descriptor);
+  errno = reason;
+}
+
+// A name for the new file beside the one it replaces. Several programs, on this machine or on
+// others sharing the directory, may replace the same file at once, so each takes a name of its
+// own: random, and created exclusively.
+std::string NewFileName(const std::string& path) {
+  static std::mt19937_64 generator{std::random_device{}() ^ static_cast<unsigned>(getpid())};
+  constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = path + ".";
+  for (int i = 0; i < 8; ++i) name += Digits[generator() % 36];
+  return name;
+}
+
+// Flushes a directory, so that a rename in it survives a power cut. File systems that cannot
+// flush a directory say EINVAL; the rename itself has happened, so that is no failure.
+int FlushFolder(const std::string& folder) {
+  int descriptor = FileSystem.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (descriptor < 0) return errno;
+  int error = FileSystem.Fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
+  FileSystem.Close(descriptor);
+  return error;
+}
+
+// The file that a replacement of path renames over: symbolic links are followed, so that a
+// sysop's link from the BBS's folder to the file stays a link, also one whose target the BBS
+// has not made yet. A relative target is taken from the link's own folder, as the system
+// takes it; a loop of links ends where it started.
+std::string ReplacedPath(const std::string& path) {
+  // The system's own bound on the links of one path name.
+  constexpr int MostLinks = 40;
+  std::filesystem::path current = path;
+  for (int followed = 0; followed < MostLinks; ++followed) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
+      return current.string();
+    std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) return current.string();
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return path;
+}
+
+// Gives a new file the owner and the mode of the one it replaces. The owner and the group
+// need privileges that a node may not have: what cannot be given is left as created, and the
+// group alone is tried, which a member of the old file's group may give. The mode comes last,
+// as a change of owner clears the set-id bits.
+void TakeOverStatus(int descriptor, const struct stat& old) {
+  if (FileSystem.Fchown(descriptor, old.st_uid, old.st_gid) != 0)
+    FileSystem.Fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+  FileSystem.Fchmod(descriptor, old.st_mode & PermissionBits);
+}
+
+// The file that a replacement renames over, and its status when it exists.
+struct ReplacedFile {
+  std::string Target;
+  struct stat Old {};
+  bool Exists = false;
+};
+
+// One look serves the usual case, the file itself in place; a link is followed to its end.
+ReplacedFile FindReplaced(const std::string& path) {
+  ReplacedFile replaced;
+  replaced.Target = path;
+  replaced.Exists = lstat(path.c_str(), &replaced.Old) == 0;
+  if (replaced.Exists && S_ISLNK(replaced.Old.st_mode)) {
+    replaced.Target = ReplacedPath(path);
+    replaced.Exists = stat(replaced.Target.c_str(), &replaced.Old) == 0;
+  }
+  return replaced;
+}
+
+// ReplaceFile once the file it renames over is found.
+int ReplaceFound(const ReplacedFile& replaced, std::string_view content) {
+  if (replaced.Exists && !S_ISREG(replaced.Old.st_mode)) return NotRegularError(replaced.Old);
+  std::string fresh;
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
+    fresh = NewFileName(replaced.Target);
+    descriptor = FileSystem.Open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0 && errno != EEXIST) return errno;
+  }
+  if (descriptor < 0) return errno;
+  if (replaced.Exists) TakeOverStatus(descriptor, replaced.Old);
+  bool flushed = WriteAll(descriptor, content) && FileSystem.Fsync(descriptor) == 0;
+  if (!flushed) CloseKeepingError(descriptor);
+  // A close can be the first to report a failed write on a network file system.
+  if (!flushed || FileSystem.Close(descriptor) != 0 ||
+      FileSystem.Rename(fresh.c_str(), replaced.Target.c_str()) != 0) {
+    int error = errno;
+    FileSystem.Unlink(fresh.c_str());
+    return error;
+  }
+  return FlushFolder(FolderOf(replaced.Target));
+}
+
+// The lock file opened for reading and writing. A lock file that another user made without
+// write permission for this one still serves a shared lock.
+int OpenLockFile(const std::string& lockPath, bool exclusive) {
+  int descriptor = OpenSharedFile(lockPath, O_RDWR);
+  if (descriptor < 0 && errno == EACCES && !exclusive)
+    descriptor = OpenRegularFile(lockPath, O_RDONLY, 0);
+  return descriptor;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  return ReadFileStart(path, MaxFileBytes);
+}
+
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most) {
+  // A FIFO or a device in the file's place is refused, never waited on.
+  int descriptor = OpenRegularFile(path, O_RDONLY, 0);
+  if (descriptor < 0) return std::nullopt;
+  std::string content;
+  char buffer[16384];
+  while (content.size() < most) {
+    std::size_t wanted = std::min(sizeof buffer, most - content.size());
+    ssize_t got = FileSystem.Read(descriptor, buffer, wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      CloseKeepingError(descriptor);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  FileSystem.Close(descriptor);
+  return content;
+}
+
+int ReplaceFile(const std::string& path, std::string_view content) {
+  return ReplaceFound(FindReplaced(path), content);
+}
+
+int ReplaceWritableFile(const std::string& path, std::string_view content) {
+  const ReplacedFile replaced = FindReplaced(path);
+  if (replaced.Exists && S_ISREG(replaced.Old.st_mode)) {
+    bool writableByAnyone = (replaced.Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (!writableByAnyone || faccessat(AT_FDCWD, replaced.Target.c_str(), W_OK, AT_EACCESS) != 0)
+      return EACCES;
+  }
+  return ReplaceFound(replaced, content);
+}
+
+int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
+                 const LockWaitWatch& watch) {
+  // A POSIX record lock belongs to the process and the file, not to the descriptor: closing
+  // any descriptor of the file lets every lock of the process on it go. A nested call on the
+  // lock already held must therefore not open and close the file again, or the outer body
+  // would go on unprotected without anyone noticing. The nested body runs under the lock held
+  // when that lock covers it. A nested exclusive lock inside a shared one is refused: the
+  // upgrade would have to wait for the other readers, any of which may wait for us.
+  if (const LockHeld* held = HeldLockOf(lockPath)) {
+    if (exclusive && !held->Exclusive) return EDEADLK;
+    body();
+    return 0;
+  }
+  int descriptor = OpenLockFile(lockPath, exclusive);
+  if (descriptor < 0) return errno;
+  struct flock region {};
+  region.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  region.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however long
+  int error = 0;
+  // A wait that ends the program (a signal, a hang-up) closes the lock file on its way out.
+  try {
+    error = TakeFileLock(descriptor, region, watch);
+  } catch (...) {
+    FileSystem.Close(descriptor);
+    throw;
+  }
+  if (error != 0) {
+    FileSystem.Close(descriptor);
+    return error;
+  }
+  HeldLocks.push_back({lockPath, exclusive});
+  // Closing the descriptor lets the lock go, also when body ends the program by a throw.
+  try {
+    body();
+  } catch (...) {
+    HeldLocks.pop_back();
+    FileSystem.Close(descriptor);
+    throw;
+  }
+  HeldLocks.pop_back();
+  FileSystem.Close(descriptor);
+  return 0;
+}
+
+SharedAppend AppendToSharedFile(const std::string& path, std::string_view text) {
+  SharedAppend result;
+  int descriptor = OpenSharedFile(path, O_WRONLY | O_APPEND);
+  if (descriptor < 0) {
+    result.OpenError = errno;
+    return result;
+  }
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  struct stat before {};
+  int locked = -1;
+  try {
+    locked = TakeFileLock(descriptor, whole, {});
+  } catch (...) {
+    FileSystem.Close(descriptor);
+    throw;
+  }
+  bool cuttable = locked == 0 && FileSystem.Fstat(descriptor, &before) == 0;
+  std::string_view left = text;
+  while (!left.empty()) {
+    ssize_t written = FileSystem.Write(descriptor, left.data(), left.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    left.remove_prefix(static_cast<std::size_t>(written));
+  }
+  result.Whole = left.empty();
+  if (cuttable && !left.empty() && left.size() < text.size()) {
+    [[maybe_unused]] int cut = FileSystem.Truncate(descriptor, before.st_size);
+  }
+  FileSystem.Close(descriptor);
+  return result;
+}

@@ -1,0 +1,10 @@
+// The answers to --help and --version as a POSIX system takes them: written to standard output's
+// descriptor.
+#include <unistd.h>
+
+#include "platform/files/posix/file_calls.h"
+#include "platform/terminal/program_usage.h"
+
+bool WriteAnswer(std::string_view text) {
+  return WriteAll(STDOUT_FILENO, text);
+}
