@@ -2,7 +2,7 @@
 // the file operations make fails with an error number, or writes only part of its bytes, or
 // the Nth open of a file fails (no descriptor left, no permission), by wrapping
 // entries of the system-call tables (platform/line/posix/line_calls.h,
-// platform/files/files.h).
+// platform/files/posix/file_calls.h).
 #pragma once
 
 #include <string>

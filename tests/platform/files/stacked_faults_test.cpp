@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/files/posix/file_calls.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/seam_faults.h"
 
