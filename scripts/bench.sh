@@ -24,5 +24,5 @@ if command -v valgrind >/dev/null 2>&1; then
   args+=(--callgrind "$(command -v valgrind)")
 fi
 mkdir -p "$(dirname "$json")"
-build/release/bench/tolvex_bench --door build/release/game/tolvex --json "$json" "${args[@]}"
+build/release/bench/tolvex_bench --door build/release/door/game/tolvex --json "$json" "${args[@]}"
 echo "written: $json"

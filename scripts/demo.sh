@@ -26,4 +26,4 @@ EOF
 printf '%s\r\n' "DEMO BBS" "SYSOP" "" "COM0" "0 BAUD,N,8,1" " 0" "DEMO" "CALLER" \
   "Springfield" "1" "100" "60" > dorinfo1.def
 
-exec ../build/release/game/tolvex 1
+exec ../build/release/door/game/tolvex 1
