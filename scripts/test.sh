@@ -9,6 +9,8 @@
 #            door checked to be static and both programs' --version
 #   fuzz     the clang build with every fuzz target, each run once over its seed inputs
 #   tidy     clang-tidy (.clang-tidy) over the programs' sources, on the clang build's commands
+# The stages run one after another, each on every core, so that the tests that watch the real
+# clock never share the machine with another build.
 # scripts/test.sh runs every stage in that order and stops at the first that fails;
 # scripts/test.sh debug (or any stages named) runs only those. Each stage's wall time is printed
 # at the end.
@@ -99,8 +101,8 @@ TestFuzzSeeds() {
   done
 }
 
-# clang-tidy reads clang's commands of the fuzz build (the Debug build's are g++'s); the tests
-# are left out.
+# clang-tidy reads clang's commands of the fuzz build (the Debug build's are g++'s). The tests
+# are left out: what it finds there today is needless copies of test data and false alarms.
 CheckTidy() {
   [ -f build/fuzz/compile_commands.json ] ||
     cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
