@@ -33,9 +33,9 @@ root=$PWD
 CheckFormat() {
   clang-format --version
   # Each file out of form gets one line per place, "FILE:LINE:COLUMN: error: ...".
-  local report unformatted
-  if report=$(git ls-files -z -- '*.cpp' '*.h' |
-    xargs -0 -n 16 -P "$jobs" clang-format --dry-run --Werror 2>&1); then
+  local files report unformatted
+  files=$(git ls-files -- '*.cpp' '*.h')
+  if report=$(xargs -d '\n' -n 16 -P "$jobs" clang-format --dry-run --Werror <<<"$files" 2>&1); then
     return 0
   fi
   unformatted=$(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*clang-format-violations.*/\1/p' \
