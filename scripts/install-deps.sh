@@ -2,7 +2,9 @@
 # Installs what building and testing the door needs, when it is missing: a C++20 compiler,
 # CMake and GoogleTest, Python for the include check, the programs that the end-to-end tests
 # put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
-# pages render cleanly, all from Debian's packages.
+# pages render cleanly, all from Debian's packages. With --clang it also installs what the
+# checks beyond the tests need: clang with its libFuzzer runtime for the fuzz targets, and
+# clang-format and clang-tidy.
 set -euo pipefail
 
 missing=()
@@ -15,6 +17,17 @@ command -v picocom >/dev/null 2>&1 || missing+=(picocom)
 command -v telnet >/dev/null 2>&1 || missing+=(telnet)
 command -v man >/dev/null 2>&1 || missing+=(man-db)
 command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+
+if [ "${1:-}" = --clang ]; then
+  # The runtime is a separate package from the compiler: only linking a fuzz target tells
+  # whether it is there.
+  if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer -o /dev/null - >/dev/null 2>&1; then
+    missing+=(clang libclang-rt-dev)
+  fi
+  command -v clang-format >/dev/null 2>&1 || missing+=(clang-format)
+  command -v run-clang-tidy >/dev/null 2>&1 || missing+=(clang-tidy)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

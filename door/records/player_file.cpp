@@ -214,6 +214,7 @@ void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
 // starts with the caller alone. The champion is written first, so that a crash between the two
 // rewrites leaves the old table, whose next admission crowns the same leader again. The leader
 // is a copy: the table it came from is replaced here.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives the table.
 void RollMonthOver(PlayerRecord leader) {
   std::string score = std::to_string(ScoreOf(leader));
   FormatThousands(score);
