@@ -20,21 +20,32 @@ bool SameNameIgnoringCase(std::string_view left, std::string_view right) {
                     [](char a, char b) { return FoldCase(a) == FoldCase(b); });
 }
 
+// Paths are UTF-8 on every system: on Linux the bytes as they are, on Windows the names that
+// the system's wide strings spell.
+std::filesystem::path PathOf(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string TextOf(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 bool EntryExists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(path), error));
 }
 
 // The entry of folder whose name equals name but for letter case, the first in name order, or
 // nothing when the folder has none or cannot be listed.
 std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
   std::error_code error;
-  std::filesystem::directory_iterator entries(folder, error);
+  std::filesystem::directory_iterator entries(PathOf(folder), error);
   if (error) return std::nullopt;
   std::optional<std::string> found;
   // Stepping with an error code: a folder that fails half-way gives what was seen, not a throw.
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    std::string candidate = entries->path().filename().string();
+    std::string candidate = TextOf(entries->path().filename());
     if (SameNameIgnoringCase(candidate, name) && (!found || candidate < *found)) found = candidate;
   }
   return found;

@@ -36,3 +36,8 @@ bool HangUpHandedLines();
 // As at the start of a program: no hang-up from the host and no handed-over line expected.
 // Lines still open stay open and counted.
 void ResetHandedLines();
+
+// For the backends of the handed-over lines (posix/, windows/): a line opened or closed, and
+// whether the host has hung up since the program started.
+void CountHandedLine(int opened);
+bool HostHungUpHandedLines();

@@ -32,12 +32,6 @@ struct FoundDescriptor {
   int RescueSlot = -1;    // where a crash finds the settings to give back
 };
 
-// The host has hung up (SIGHUP); the program serves one caller, so this is for good.
-bool HostHungUp = false;
-// Handed-over lines open now, and whether the command line named one that is still to open.
-int OpenLines = 0;
-bool LineExpected = false;
-
 struct HandedLine {
   FoundDescriptor Input;
   FoundDescriptor Output;
@@ -53,7 +47,7 @@ HandedLine& Of(void* state) {
 }
 
 bool IsGone(HandedLine& line) {
-  if (HostHungUp) line.Gone = true;
+  if (HostHungUpHandedLines()) line.Gone = true;
   return line.Gone;
 }
 
@@ -146,7 +140,7 @@ void HandedClose(void* state) {
   GiveBack(line->Input);
   if (line->Output.Working != line->Input.Working) GiveBack(line->Output);
   delete line;
-  --OpenLines;
+  CountHandedLine(-1);
 }
 
 constexpr LineOps HandedOps = {
@@ -216,7 +210,7 @@ bool OpenDescriptorLine(int input, int output, Line& line) {
     delete handed;
     return false;
   }
-  ++OpenLines;
+  CountHandedLine(1);
   line.Ops = &HandedOps;
   line.State = handed;
   return true;
@@ -237,22 +231,4 @@ bool DescriptorIsSocket(int descriptor) {
 
 bool DescriptorIsTerminal(int descriptor) {
   return descriptor >= 0 && isatty(descriptor);
-}
-
-bool HandedLineOpen() {
-  return OpenLines > 0;
-}
-
-void ExpectHandedLine() {
-  LineExpected = true;
-}
-
-bool HangUpHandedLines() {
-  HostHungUp = true;
-  return HandedLineOpen() || LineExpected;
-}
-
-void ResetHandedLines() {
-  HostHungUp = false;
-  LineExpected = false;
 }
