@@ -4,7 +4,8 @@
 # put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
 # pages render cleanly, all from Debian's packages. With --clang it also installs what the
 # checks beyond the tests need: clang with its libFuzzer runtime for the fuzz targets, and
-# clang-format and clang-tidy.
+# clang-format and clang-tidy. With --windows it also installs what the Windows build and its
+# tests under Wine need: the mingw-w64 cross compiler (the posix thread model) and Wine.
 set -euo pipefail
 
 missing=()
@@ -18,7 +19,14 @@ command -v telnet >/dev/null 2>&1 || missing+=(telnet)
 command -v man >/dev/null 2>&1 || missing+=(man-db)
 command -v groff >/dev/null 2>&1 || missing+=(groff-base)
 
-if [ "${1:-}" = --clang ]; then
+for option in "$@"; do
+  if [ "$option" = --windows ]; then
+    command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
+    command -v wine >/dev/null 2>&1 || missing+=(wine wine64)
+  fi
+done
+
+if [[ " $* " == *" --clang "* ]]; then
   # The runtime is a separate package from the compiler: only linking a fuzz target tells
   # whether it is there.
   if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |

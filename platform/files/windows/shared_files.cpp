@@ -1,0 +1,339 @@
+// Files as the door meets them on Windows: whole-file reads of regular files, whole-file
+// replacement, appends to the shared files and their lock, through the wide-string file API.
+// Every file is opened sharing reading, writing and deletion with the other nodes, so that a
+// replacement by one node never fails for a reader on another; the bytes written are the same
+// as on Linux.
+#include <windows.h>
+// windows.h names the system's own ReplaceFile after the character set; this file defines the
+// door's.
+#undef ReplaceFile
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+#include "platform/files/files.h"
+#include "platform/seam/platform.h"
+#include "platform/text/windows/wide_text.h"
+
+namespace {
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// No drop file or configuration file comes near this; the cap keeps a huge file from taking
+// the memory of the door.
+constexpr std::size_t MaxFileBytes = 1024 * 1024;
+
+// A slice of a wait for a lock that another program holds, and how often a slice tries again:
+// LockFileEx either waits for good or not at all, so a wait that must end is a series of tries.
+constexpr unsigned LockWaitSliceMs = 250;
+constexpr unsigned LockRetryMs = 10;
+
+// The error numbers of the C library for the system's errors, so that the door's reports and
+// exit codes are those of the Linux door.
+int ErrorNumberOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_LOCK_VIOLATION:
+      return EAGAIN;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+// The system's last error as an error number, also left in errno.
+int LastError() {
+  errno = ErrorNumberOf(GetLastError());
+  return errno;
+}
+
+// Something other than a regular file stands at path: EISDIR for a folder, EINVAL for a device
+// or a pipe; 0 when it is a regular file or nothing is there.
+int NotRegularAt(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : 0;
+}
+
+// Opens a regular file: a folder is refused with EISDIR, a device (CON, NUL, COM1) with EINVAL,
+// and opening one never waits. INVALID_HANDLE_VALUE with errno set otherwise.
+HANDLE OpenRegularFile(const std::string& path, DWORD access, DWORD disposition) {
+  std::wstring wide = WideFromUtf8(path);
+  if (int refusal = NotRegularAt(wide)) {
+    errno = refusal;
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE file = CreateFileW(wide.c_str(), access, ShareAll, nullptr, disposition,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    LastError();
+    return file;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    errno = EINVAL;
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+// Opens a file that every node shares and writes in place (the lock file, the log), made when
+// it does not exist; another node that makes it at the same moment makes the same file.
+HANDLE OpenSharedFile(const std::string& path, DWORD access) {
+  return OpenRegularFile(path, access, OPEN_ALWAYS);
+}
+
+// Writes all of content; false (errno set) on a failure.
+bool WriteAll(HANDLE file, std::string_view content) {
+  while (!content.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(file, content.data(), chunk, &written, nullptr)) {
+      LastError();
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    content.remove_prefix(written);
+  }
+  return true;
+}
+
+// The whole file, as the lock takes it.
+bool TryLock(HANDLE file, bool exclusive, bool* failed) {
+  OVERLAPPED whole{};
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, &whole)) return true;
+  DWORD error = GetLastError();
+  *failed = error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING;
+  if (*failed) LastError();
+  return false;
+}
+
+void Unlock(HANDLE file) {
+  OVERLAPPED whole{};
+  UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+// Takes the lock of the whole file: one try, which costs nothing while nobody holds it; and
+// while another program holds it, tries again in slices, between which the platform's short
+// delay acts on a pending signal and services the lines, and watch is called. 0, ETIMEDOUT
+// after LockWaitLimitMs, or the error number.
+int TakeFileLock(HANDLE file, bool exclusive, const LockWaitWatch& watch) {
+  bool failed = false;
+  if (TryLock(file, exclusive, &failed)) return 0;
+  if (failed) return errno;
+  unsigned waited = 0;
+  for (;;) {
+    Delay(1);
+    if (watch) watch(waited);
+    if (waited >= LockWaitLimitMs) return ETIMEDOUT;
+    unsigned slice = std::min(LockWaitSliceMs, LockWaitLimitMs - waited);
+    for (unsigned tried = 0; tried < slice; tried += LockRetryMs) {
+      Sleep(LockRetryMs);
+      if (TryLock(file, exclusive, &failed)) return 0;
+      if (failed) return errno;
+    }
+    waited += slice;
+  }
+}
+
+// The lock files whose locks this program holds in WithFileLock, outermost first.
+struct LockHeld {
+  std::string Path;
+  bool Exclusive = false;
+};
+std::vector<LockHeld> HeldLocks;
+
+bool SameFile(const std::string& path, const std::string& other) {
+  std::error_code error;
+  return path == other ||
+         std::filesystem::equivalent(std::filesystem::path(WideFromUtf8(path)),
+                                     std::filesystem::path(WideFromUtf8(other)), error);
+}
+
+const LockHeld* HeldLockOf(const std::string& path) {
+  for (const LockHeld& held : HeldLocks) {
+    if (SameFile(path, held.Path)) return &held;
+  }
+  return nullptr;
+}
+
+// A name for the new file beside the one it replaces, of this program alone.
+std::string NewFileName(const std::string& path) {
+  static std::mt19937_64 generator{std::random_device{}() ^ GetCurrentProcessId()};
+  constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = path + ".";
+  for (int i = 0; i < 8; ++i) name += Digits[generator() % 36];
+  return name;
+}
+
+// ReplaceFile once the old file's refusal, if any, is known: the content goes to a new file
+// beside it, flushed to the disk, and the new file is moved over the old one, the move itself
+// written through before it returns.
+int ReplaceChecked(const std::string& path, std::string_view content) {
+  std::wstring target = WideFromUtf8(path);
+  if (int refusal = NotRegularAt(target)) return refusal;
+  std::wstring fresh;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    fresh = WideFromUtf8(NewFileName(path));
+    file = CreateFileW(fresh.c_str(), GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return LastError();
+  }
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  int error = 0;
+  if (!WriteAll(file, content))
+    error = errno;
+  else if (!FlushFileBuffers(file))
+    error = LastError();
+  CloseHandle(file);
+  if (error == 0 && !MoveFileExW(fresh.c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = LastError();
+  if (error != 0) DeleteFileW(fresh.c_str());
+  return error;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  return ReadFileStart(path, MaxFileBytes);
+}
+
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most) {
+  HANDLE file = OpenRegularFile(path, GENERIC_READ, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string content;
+  char buffer[16384];
+  while (content.size() < most) {
+    DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, most - content.size()));
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, wanted, &got, nullptr)) {
+      LastError();
+      int reason = errno;
+      CloseHandle(file);
+      errno = reason;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    content.append(buffer, got);
+  }
+  CloseHandle(file);
+  return content;
+}
+
+int ReplaceFile(const std::string& path, std::string_view content) {
+  return ReplaceChecked(path, content);
+}
+
+int ReplaceWritableFile(const std::string& path, std::string_view content) {
+  // The sysop's read-only mark is kept, as an editor keeps it.
+  DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return EACCES;
+  return ReplaceChecked(path, content);
+}
+
+int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
+                 const LockWaitWatch& watch) {
+  // A nested call on the lock already held runs under it, as on Linux, where a second handle
+  // of the same file would let the lock go; here it would wait for itself.
+  if (const LockHeld* held = HeldLockOf(lockPath)) {
+    if (exclusive && !held->Exclusive) return EDEADLK;
+    body();
+    return 0;
+  }
+  HANDLE file = OpenSharedFile(lockPath, GENERIC_READ | GENERIC_WRITE);
+  if (file == INVALID_HANDLE_VALUE && errno == EACCES && !exclusive)
+    file = OpenRegularFile(lockPath, GENERIC_READ, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return errno;
+  int error = 0;
+  try {
+    error = TakeFileLock(file, exclusive, watch);
+  } catch (...) {
+    CloseHandle(file);
+    throw;
+  }
+  if (error != 0) {
+    CloseHandle(file);
+    return error;
+  }
+  HeldLocks.push_back({lockPath, exclusive});
+  try {
+    body();
+  } catch (...) {
+    HeldLocks.pop_back();
+    Unlock(file);
+    CloseHandle(file);
+    throw;
+  }
+  HeldLocks.pop_back();
+  Unlock(file);
+  CloseHandle(file);
+  return 0;
+}
+
+SharedAppend AppendToSharedFile(const std::string& path, std::string_view text) {
+  SharedAppend result;
+  HANDLE file = OpenSharedFile(path, GENERIC_READ | GENERIC_WRITE);
+  if (file == INVALID_HANDLE_VALUE) {
+    result.OpenError = errno;
+    return result;
+  }
+  int locked = -1;
+  try {
+    locked = TakeFileLock(file, true, {});
+  } catch (...) {
+    CloseHandle(file);
+    throw;
+  }
+  // Under the lock the end stays where it is found, so the text goes there whole or is cut
+  // off again.
+  LARGE_INTEGER end{};
+  bool cuttable = locked == 0 && SetFilePointerEx(file, LARGE_INTEGER{}, &end, FILE_END);
+  if (locked != 0) SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_END);
+  std::string_view left = text;
+  while (!left.empty()) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left.size(), 1u << 20));
+    if (!WriteFile(file, left.data(), chunk, &written, nullptr) || written == 0) break;
+    left.remove_prefix(written);
+  }
+  result.Whole = left.empty();
+  if (cuttable && !left.empty() && left.size() < text.size()) {
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+  }
+  if (locked == 0) Unlock(file);
+  CloseHandle(file);
+  return result;
+}
