@@ -8,6 +8,9 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(TOLVEX_MINGW_PREFIX x86_64-w64-mingw32)
 find_program(CMAKE_CXX_COMPILER NAMES ${TOLVEX_MINGW_PREFIX}-g++-posix ${TOLVEX_MINGW_PREFIX}-g++
              REQUIRED)
+# GoogleTest, built with the tests, asks for a C compiler too.
+find_program(CMAKE_C_COMPILER NAMES ${TOLVEX_MINGW_PREFIX}-gcc-posix ${TOLVEX_MINGW_PREFIX}-gcc
+             REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${TOLVEX_MINGW_PREFIX}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${TOLVEX_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

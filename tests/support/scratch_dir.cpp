@@ -1,15 +1,27 @@
 // Scratch directories for tests.
 #include "tests/support/scratch_dir.h"
 
-#include <stdlib.h>
-
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tolvex-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch dir");
-  path_ = pattern;
+  // A name of its own, made exclusively, and the owner's alone, as mkdtemp makes it; the
+  // standard library's calls serve every system the tests run on.
+  static std::mt19937_64 generator{std::random_device{}()};
+  constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; path_.empty(); ++attempt) {
+    if (attempt == 100) throw std::runtime_error("cannot make a scratch dir");
+    std::string name = "tolvex-test-";
+    for (int i = 0; i < 6; ++i) name += Letters[generator() % 36];
+    std::filesystem::path candidate = std::filesystem::temp_directory_path() / name;
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, error);
+      path_ = candidate;
+    }
+  }
   previous_ = std::filesystem::current_path();
   std::filesystem::current_path(path_);
 }

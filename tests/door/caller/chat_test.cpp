@@ -226,7 +226,7 @@ TEST_F(ChatTest, ACallerWhoHangsUpDuringTheChatIsLogged) {
   auto end = RunUntilEnd(GetCallerKey);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(*end, 0);
-  std::ifstream log("tolvex.log");
+  std::ifstream log("tolvex.log", std::ios::binary);
   std::string first;
   std::getline(log, first);
   EXPECT_EQ(first, "  Tolvex On-Line Game error checking   \r");

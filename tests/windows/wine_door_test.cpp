@@ -1,0 +1,241 @@
+// The Windows door as a Windows host starts it, under Wine: the host (door_launcher.exe) takes
+// the caller on a loopback socket, writes DOOR32.SYS with the socket's inheritable handle and
+// starts tolvex.exe with handle inheritance; the caller is played from here, through the screen
+// of the caller's terminal. A whole visit, a hang-up, two nodes at once on the shared files and
+// the time running out, each checked against what the Linux door does in the same place.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files/files.h"
+#include "tests/support/host_session.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/standings_files.h"
+#include "tests/support/whole_game.h"
+
+namespace {
+
+const std::string WindowsBuild = TOLVEX_WINDOWS_BUILD;
+const std::string LinuxDoor = TOLVEX_BINARY;
+const std::string MenuLine = "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit";
+// Wine starts a program in a second or two, more while its prefix is made.
+constexpr int WineTimeoutMs = 60000;
+
+// A path of this machine as Wine's programs name it: the Z: drive is the root.
+std::string WindowsPath(const std::filesystem::path& path) {
+  std::string text = "Z:" + std::filesystem::absolute(path).string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+std::string Door32(const std::string& handle, const std::string& name, int minutes) {
+  return "2\n" + handle + "\n38400\nTest BBS\n7\n" + name + "\n" + name + "\n50\n" +
+         std::to_string(minutes) + "\n1\n1\n";
+}
+
+std::string NodeConfiguration(const std::string& dropFile) {
+  return ScratchDir::DosLines({"COM1", "NO", "8 " + dropFile, "DaDave.ans", "DaDave.asc"});
+}
+
+// One node's door under the Windows host, and its caller.
+class WineNode {
+ public:
+  WineNode(const ScratchDir& directory, int node, const std::string& name, int minutes = 60,
+           std::vector<std::string> options = {})
+      : directory_(directory), node_(std::to_string(node)) {
+    const std::string dropFile = "node" + node_ + "/door32.sys";
+    std::filesystem::create_directories(directory.Path() / ("node" + node_));
+    directory.WriteFile("tolvex" + node_ + ".cfg", NodeConfiguration(dropFile));
+    directory.WriteFile("door32-" + node_ + ".in", Door32("HANDLE", name, minutes));
+    std::vector<std::string> arguments = {WindowsBuild + "/tests/windows/door_launcher.exe",
+                                          "port" + node_ + ".txt",
+                                          "door32-" + node_ + ".in",
+                                          dropFile,
+                                          WindowsPath(WindowsBuild + "/door/game/tolvex.exe"),
+                                          node_};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    pid_ = LaunchDoor({"wine", arguments, directory.Path(), -1, -1, -1, {}, -1});
+  }
+
+  ~WineNode() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      WaitForProcess(pid_);
+    }
+  }
+
+  // Connects once the host listens; false when it never does.
+  bool Call(bool utf8 = false) {
+    const std::filesystem::path portFile = directory_.Path() / ("port" + node_ + ".txt");
+    for (int waited = 0; waited < WineTimeoutMs; waited += 50) {
+      if (std::optional<std::string> port = ReadWholeFile(portFile.string())) {
+        int connection = ConnectToLoopback(std::stoi(*port));
+        if (connection < 0) return false;
+        caller_.emplace(connection, utf8);
+        return true;
+      }
+      usleep(50000);
+    }
+    return false;
+  }
+
+  CallerEnd& Caller() { return *caller_; }
+
+  // The door's exit code, as the host saw it, within the timeout.
+  std::optional<int> End(int timeoutMs = WineTimeoutMs) {
+    std::optional<ProgramEnd> end = WaitForProcess(pid_, timeoutMs);
+    if (!end) return std::nullopt;
+    pid_ = -1;
+    if (!end->Exited) return std::nullopt;
+    return end->Code;
+  }
+
+ private:
+  const ScratchDir& directory_;
+  std::string node_;
+  pid_t pid_ = -1;
+  std::optional<CallerEnd> caller_;
+};
+
+std::string LogOf(const ScratchDir& directory) {
+  return ReadWholeFile((directory.Path() / "tolvex.log").string()).value_or("");
+}
+
+// The bytes the Linux door sends a caller on a socket it inherits, up to the menu, with the
+// same files: what the Windows door must send byte for byte.
+std::string LinuxDoorBytesToTheMenu(const std::string& name) {
+  ScratchDir node;
+  node.WriteFile("tolvex1.cfg", NodeConfiguration("door32.sys"));
+  node.WriteFile("door32.sys", Door32("5", name, 60));
+  int ends[2];
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  pid_t door = LaunchDoor({LinuxDoor, {"1"}, node.Path(), -1, -1, -1, {{5, ends[0]}}, -1});
+  close(ends[0]);
+  CallerEnd caller(ends[1]);
+  EXPECT_TRUE(caller.WaitForText(MenuLine)) << caller.Dump();
+  caller.ReadFor(300);
+  caller.Close();
+  EXPECT_TRUE(WaitForProcess(door));
+  return caller.Received();
+}
+
+std::optional<RecordFields> RecordOf(const ScratchDir& directory, const std::string& name) {
+  std::string bytes = ReadWholeFile((directory.Path() / "tolvex.dat").string()).value_or("");
+  for (const RecordFields& record : PlayerFileFields(bytes)) {
+    if (record.Name == name) return record;
+  }
+  return std::nullopt;
+}
+
+TEST(WineDoor, PlaysAWholeVisitOnAnInheritedSocketAndStoresItAsTheLinuxDoor) {
+  ScratchDir directory;
+  WineNode node(directory, 1, "JANE DOE");
+  ASSERT_TRUE(node.Call());
+  ASSERT_TRUE(node.Caller().WaitForText(MenuLine, WineTimeoutMs)) << node.Caller().Dump();
+  node.Caller().ReadFor(300);
+  const std::string shown = node.Caller().Received();
+  EXPECT_EQ(shown, LinuxDoorBytesToTheMenu("JANE DOE"));
+
+  CallerEnd& caller = node.Caller();
+  ASSERT_TRUE(PlayWholeGame([&](std::string_view keys) { caller.Send(keys); },
+                            [&](const auto& condition) { return caller.WaitUntil(condition); }))
+      << caller.Dump();
+  caller.Close();
+  EXPECT_EQ(node.End(), 0);
+  EXPECT_NE(LogOf(directory).find("carrier dropped"), std::string::npos) << LogOf(directory);
+  std::optional<RecordFields> record = RecordOf(directory, "JANE DOE");
+  ASSERT_TRUE(record) << "no record of the visit in tolvex.dat";
+  EXPECT_FALSE(record->MonthScore.empty());
+
+  // The Linux door takes the Windows door's files as its own: its high scores show the visit.
+  directory.WriteFile("door32.sys", Door32("5", "JOHN ROE", 60));
+  directory.WriteFile("tolvex1.cfg", NodeConfiguration("door32.sys"));
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  pid_t linuxDoor =
+      LaunchDoor({LinuxDoor, {"1"}, directory.Path(), -1, -1, -1, {{5, ends[0]}}, -1});
+  close(ends[0]);
+  CallerEnd linuxCaller(ends[1]);
+  ASSERT_TRUE(linuxCaller.WaitForText(MenuLine)) << linuxCaller.Dump();
+  linuxCaller.Send("h");
+  EXPECT_TRUE(linuxCaller.WaitForText("JANE DOE")) << linuxCaller.Dump();
+  linuxCaller.Close();
+  EXPECT_TRUE(WaitForProcess(linuxDoor));
+}
+
+TEST(WineDoor, AHangUpDuringAGameIsTheCarrierLostLoggedAndEndsWithZero) {
+  ScratchDir directory;
+  WineNode node(directory, 1, "JANE DOE");
+  ASSERT_TRUE(node.Call());
+  ASSERT_TRUE(node.Caller().WaitForText(MenuLine, WineTimeoutMs)) << node.Caller().Dump();
+  node.Caller().Send("s");
+  ASSERT_TRUE(node.Caller().WaitForTextGone(MenuLine)) << node.Caller().Dump();
+  node.Caller().Close();
+  // Well within the host's patience: the door sees the hang-up within a second.
+  EXPECT_EQ(node.End(5000), 0);
+  EXPECT_NE(LogOf(directory).find("carrier dropped"), std::string::npos) << LogOf(directory);
+  EXPECT_NE(LogOf(directory).find("by JANE DOE"), std::string::npos) << LogOf(directory);
+}
+
+TEST(WineDoor, TwoNodesAtOnceKeepBothVisitsInTheSharedPlayerFile) {
+  ScratchDir directory;
+  WineNode first(directory, 1, "JANE DOE");
+  WineNode second(directory, 2, "JOHN ROE");
+  ASSERT_TRUE(first.Call());
+  ASSERT_TRUE(second.Call());
+  auto play = [](WineNode* node, testing::AssertionResult* result) {
+    CallerEnd& caller = node->Caller();
+    if (!caller.WaitForText(MenuLine, WineTimeoutMs)) {
+      *result = testing::AssertionFailure() << "no menu\n" << caller.Dump();
+      return;
+    }
+    *result = PlayWholeGame([&](std::string_view keys) { caller.Send(keys); },
+                            [&](const auto& condition) { return caller.WaitUntil(condition); });
+    caller.Close();
+  };
+  testing::AssertionResult firstPlayed = testing::AssertionSuccess();
+  testing::AssertionResult secondPlayed = testing::AssertionSuccess();
+  std::thread one(play, &first, &firstPlayed);
+  std::thread two(play, &second, &secondPlayed);
+  one.join();
+  two.join();
+  EXPECT_TRUE(firstPlayed);
+  EXPECT_TRUE(secondPlayed);
+  EXPECT_EQ(first.End(), 0);
+  EXPECT_EQ(second.End(), 0);
+  EXPECT_TRUE(RecordOf(directory, "JANE DOE")) << "node 1's visit is not in tolvex.dat";
+  EXPECT_TRUE(RecordOf(directory, "JOHN ROE")) << "node 2's visit is not in tolvex.dat";
+}
+
+TEST(WineDoor, TheTimeRunsOutAtTheTurnOfTheLastMinute) {
+  ScratchDir directory;
+  WineNode node(directory, 1, "JANE DOE", 1);
+  ASSERT_TRUE(node.Call());
+  ASSERT_TRUE(node.Caller().WaitForText(MenuLine, WineTimeoutMs)) << node.Caller().Dump();
+  // The last minute ends at the clock's next turn, at most a minute away.
+  EXPECT_TRUE(node.Caller().WaitForText("Sorry. Time is up!", 75000)) << node.Caller().Dump();
+  EXPECT_EQ(node.End(), 0);
+}
+
+TEST(WineDoor, TheUtf8LayerShowsTheBoardAsOnLinux) {
+  ScratchDir directory;
+  WineNode node(directory, 1, "JANE DOE", 60, {"--utf8"});
+  ASSERT_TRUE(node.Call(true));
+  ASSERT_TRUE(node.Caller().WaitForText(MenuLine, WineTimeoutMs)) << node.Caller().Dump();
+  // The frame's corner came as UTF-8 and shows as the code page's box character.
+  EXPECT_EQ(node.Caller().Screen().Cell(1, 1).Character, 0xDA) << node.Caller().Dump();
+  EXPECT_EQ(node.Caller().Screen().RowText(2, 17, 28), "Number Board");
+  node.Caller().Close();
+  EXPECT_EQ(node.End(), 0);
+}
+
+}  // namespace
