@@ -9,6 +9,7 @@
 #            door checked to be static and both programs' --version
 #   fuzz     the clang build with every fuzz target, each run once over its seed inputs
 #   tidy     clang-tidy (.clang-tidy) over the programs' sources, on the clang build's commands
+#   windows  the Windows build and its tests under Wine (scripts/test-windows.sh)
 # The stages run one after another, each on every core, so that the tests that watch the real
 # clock never share the machine with another build.
 # scripts/test.sh runs every stage in that order and stops at the first that fails;
@@ -17,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(format debug release fuzz tidy)
+all_stages=(format debug release fuzz tidy windows)
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -136,6 +137,7 @@ for stage in "${stages[@]}"; do
     release) TestRelease ;;
     fuzz) TestFuzzSeeds ;;
     tidy) CheckTidy ;;
+    windows) bash scripts/test-windows.sh ;;
   esac
   timings+=("$stage $(($(date +%s) - started)) s")
 done

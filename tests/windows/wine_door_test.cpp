@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ class WineNode {
       : directory_(directory), node_(std::to_string(node)) {
     const std::string dropFile = "node" + node_ + "/door32.sys";
     std::filesystem::create_directories(directory.Path() / ("node" + node_));
+    // The port of an earlier host on the node is not this one's.
+    std::filesystem::remove(directory.Path() / ("port" + node_ + ".txt"));
     directory.WriteFile("tolvex" + node_ + ".cfg", NodeConfiguration(dropFile));
     directory.WriteFile("door32-" + node_ + ".in", Door32("HANDLE", name, minutes));
     std::vector<std::string> arguments = {WindowsBuild + "/tests/windows/door_launcher.exe",
@@ -106,6 +109,25 @@ class WineNode {
   std::optional<CallerEnd> caller_;
 };
 
+// A whole game, its score stored ("Day or Quit?" follows the store), and the visit left the
+// designed way: no high scores, the farewell.
+testing::AssertionResult PlayAndLeave(CallerEnd& caller) {
+  testing::AssertionResult played =
+      PlayWholeGame([&](std::string_view keys) { caller.Send(keys); },
+                    [&](const auto& condition) { return caller.WaitUntil(condition); });
+  if (!played) return played;
+  caller.Send("\r");
+  if (!caller.WaitForText("Day or Quit? [M/Q]:"))
+    return testing::AssertionFailure() << "no store\n" << caller.Dump();
+  caller.Send("q");
+  if (!caller.WaitForText("Would you like to see the High Scores? [Y/N]"))
+    return testing::AssertionFailure() << "no question\n" << caller.Dump();
+  caller.Send("n");
+  if (!caller.WaitForText("Thanks for Playing"))
+    return testing::AssertionFailure() << "no farewell\n" << caller.Dump();
+  return testing::AssertionSuccess();
+}
+
 std::string LogOf(const ScratchDir& directory) {
   return ReadWholeFile((directory.Path() / "tolvex.log").string()).value_or("");
 }
@@ -146,15 +168,22 @@ TEST(WineDoor, PlaysAWholeVisitOnAnInheritedSocketAndStoresItAsTheLinuxDoor) {
   EXPECT_EQ(shown, LinuxDoorBytesToTheMenu("JANE DOE"));
 
   CallerEnd& caller = node.Caller();
-  ASSERT_TRUE(PlayWholeGame([&](std::string_view keys) { caller.Send(keys); },
-                            [&](const auto& condition) { return caller.WaitUntil(condition); }))
-      << caller.Dump();
-  caller.Close();
+  ASSERT_TRUE(PlayAndLeave(caller)) << caller.Dump();
   EXPECT_EQ(node.End(), 0);
-  EXPECT_NE(LogOf(directory).find("carrier dropped"), std::string::npos) << LogOf(directory);
+  EXPECT_TRUE(caller.WaitForClose()) << "the host's line stayed open";
+  // A visit that ended the designed way leaves no entry in the log.
+  EXPECT_EQ(LogOf(directory), "");
   std::optional<RecordFields> record = RecordOf(directory, "JANE DOE");
   ASSERT_TRUE(record) << "no record of the visit in tolvex.dat";
-  EXPECT_FALSE(record->MonthScore.empty());
+  // Dated and marked played today, in the Linux door's format.
+  std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  char date[16];
+  std::strftime(date, sizeof date, "%m-%d-%Y", &today);
+  EXPECT_EQ(record->LastPlayed, date);
+  ASSERT_EQ(record->Days.size(), 31u);
+  EXPECT_EQ(record->Days[static_cast<std::size_t>(today.tm_mday - 1)], 'X') << record->Days;
 
   // The Linux door takes the Windows door's files as its own: its high scores show the visit.
   directory.WriteFile("door32.sys", Door32("5", "JOHN ROE", 60));
@@ -198,9 +227,7 @@ TEST(WineDoor, TwoNodesAtOnceKeepBothVisitsInTheSharedPlayerFile) {
       *result = testing::AssertionFailure() << "no menu\n" << caller.Dump();
       return;
     }
-    *result = PlayWholeGame([&](std::string_view keys) { caller.Send(keys); },
-                            [&](const auto& condition) { return caller.WaitUntil(condition); });
-    caller.Close();
+    *result = PlayAndLeave(caller);
   };
   testing::AssertionResult firstPlayed = testing::AssertionSuccess();
   testing::AssertionResult secondPlayed = testing::AssertionSuccess();
@@ -210,19 +237,32 @@ TEST(WineDoor, TwoNodesAtOnceKeepBothVisitsInTheSharedPlayerFile) {
   two.join();
   EXPECT_TRUE(firstPlayed);
   EXPECT_TRUE(secondPlayed);
-  EXPECT_EQ(first.End(), 0);
-  EXPECT_EQ(second.End(), 0);
-  EXPECT_TRUE(RecordOf(directory, "JANE DOE")) << "node 1's visit is not in tolvex.dat";
-  EXPECT_TRUE(RecordOf(directory, "JOHN ROE")) << "node 2's visit is not in tolvex.dat";
+  EXPECT_EQ(first.End(), 0) << first.Caller().Dump();
+  EXPECT_EQ(second.End(), 0) << second.Caller().Dump();
+  std::string names;
+  std::string bytes = ReadWholeFile((directory.Path() / "tolvex.dat").string()).value_or("");
+  for (const RecordFields& record : PlayerFileFields(bytes)) names += " [" + record.Name + "]";
+  EXPECT_TRUE(RecordOf(directory, "JANE DOE")) << "node 1's visit is not in tolvex.dat:" << names;
+  EXPECT_TRUE(RecordOf(directory, "JOHN ROE")) << "node 2's visit is not in tolvex.dat:" << names;
 }
 
-TEST(WineDoor, TheTimeRunsOutAtTheTurnOfTheLastMinute) {
+TEST(WineDoor, TheTimeRunsOutWhenTheClocksMinuteTurnsOnTheLastMinute) {
   ScratchDir directory;
-  WineNode node(directory, 1, "JANE DOE", 1);
+  // Three minutes in the drop file are one to play, as on Linux.
+  WineNode node(directory, 1, "JANE DOE", 3);
   ASSERT_TRUE(node.Call());
-  ASSERT_TRUE(node.Caller().WaitForText(MenuLine, WineTimeoutMs)) << node.Caller().Dump();
-  // The last minute ends at the clock's next turn, at most a minute away.
-  EXPECT_TRUE(node.Caller().WaitForText("Sorry. Time is up!", 75000)) << node.Caller().Dump();
+  CallerEnd& caller = node.Caller();
+  ASSERT_TRUE(caller.WaitForText(MenuLine, WineTimeoutMs)) << caller.Dump();
+  caller.Send("i");
+  ASSERT_TRUE(caller.WaitForText("Tolvex Instructions")) << caller.Dump();
+  // The clock's minute turns within a minute; a key the page does not take wakes the door to
+  // see it.
+  bool timeUp = false;
+  for (int waited = 0; waited < 70000 && !timeUp; waited += 2000) {
+    caller.Send("x");
+    timeUp = caller.WaitForText("Sorry. Time is up!", 2000);
+  }
+  EXPECT_TRUE(timeUp) << caller.Dump();
   EXPECT_EQ(node.End(), 0);
 }
 

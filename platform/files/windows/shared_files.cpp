@@ -29,6 +29,9 @@ constexpr std::size_t MaxFileBytes = 1024 * 1024;
 // LockFileEx either waits for good or not at all, so a wait that must end is a series of tries.
 constexpr unsigned LockWaitSliceMs = 250;
 constexpr unsigned LockRetryMs = 10;
+// How long a replacement waits for another program to close the file it replaces.
+constexpr unsigned MoveRetryMs = 10;
+constexpr unsigned MoveRetryLimitMs = 2000;
 
 // The error numbers of the C library for the system's errors, so that the door's reports and
 // exit codes are those of the Linux door.
@@ -194,6 +197,22 @@ std::string NewFileName(const std::string& path) {
   return name;
 }
 
+// Moves the new file over the old one, the move written through before it returns. A program
+// that has the old file open for a moment (another node reading it outside the lock, a virus
+// scanner, an indexer) makes the move fail with a refusal of access, or under Wine whenever it is
+// open at all: the move is tried again for a while, as it would succeed once they close it.
+int MoveOver(const std::wstring& fresh, const std::wstring& target) {
+  for (unsigned waited = 0;; waited += MoveRetryMs) {
+    if (MoveFileExW(fresh.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return 0;
+    DWORD error = GetLastError();
+    bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!held || waited >= MoveRetryLimitMs) return LastError();
+    Sleep(MoveRetryMs);
+  }
+}
+
 // ReplaceFile once the old file's refusal, if any, is known: the content goes to a new file
 // beside it, flushed to the disk, and the new file is moved over the old one, the move itself
 // written through before it returns.
@@ -215,9 +234,7 @@ int ReplaceChecked(const std::string& path, std::string_view content) {
   else if (!FlushFileBuffers(file))
     error = LastError();
   CloseHandle(file);
-  if (error == 0 && !MoveFileExW(fresh.c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    error = LastError();
+  if (error == 0) error = MoveOver(fresh, target);
   if (error != 0) DeleteFileW(fresh.c_str());
   return error;
 }

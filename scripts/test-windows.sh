@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds both programs for Windows and tests them under Wine, headless:
+#   - the Windows build (cmake/mingw-w64-x86_64.cmake) in build/windows, with the floors' test
+#     programs on the simulated platform, run under Wine by CTest;
+#   - both programs checked to import nothing but the system's own DLLs, and their --version;
+#   - the end-to-end tests of the real tolvex.exe under Wine (tests/windows/wine_door_test.cpp),
+#     driven from a Linux build of the tests in build/wine-host.
+# Wine keeps its prefix in build/wine-prefix; the first start makes it (some ten seconds).
+# scripts/test.sh runs this as its windows stage.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh --windows
+jobs=$(nproc 2>/dev/null || echo 2)
+export WINEPREFIX=$PWD/build/wine-prefix WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+# The prefix is made once, before the tests start programs in parallel.
+wine cmd /c exit >/dev/null 2>&1 || true
+
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON
+cmake --build build/windows -j "$jobs"
+
+version=$(sed -n 's/^project(tolvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for program in build/windows/door/game/tolvex.exe build/windows/config_tool/tolvset.exe; do
+  # A static program imports the system's DLLs alone: no C++ runtime, no threads library.
+  imported=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' |
+    tr '[:upper:]' '[:lower:]' | sort -u)
+  for dll in $imported; do
+    case $dll in
+      kernel32.dll | user32.dll | ws2_32.dll | msvcrt.dll | advapi32.dll) ;;
+      *)
+        echo "$program needs $dll, which Windows does not have" >&2
+        exit 1
+        ;;
+    esac
+  done
+  shown=$(wine "$program" --version | tr -d '\r')
+  name=$(basename "$program" .exe)
+  if [ "$shown" != "$name $version" ]; then
+    echo "$program --version shows \"$shown\", not version $version" >&2
+    exit 1
+  fi
+done
+
+ctest --test-dir build/windows --output-on-failure -j "$jobs"
+
+cmake -S . -B build/wine-host -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_WINDOWS_BUILD="$PWD/build/windows"
+cmake --build build/wine-host -j "$jobs" --target wine_door_tests tolvex
+ctest --test-dir build/wine-host --output-on-failure -j "$jobs" -R '^WineDoor\.'
