@@ -4,6 +4,8 @@
 # share/doc/tolvex; the Debian package (cpack -G DEB) holds that under /usr. The tarball
 # (cpack -G TGZ) is a door directory instead: tolvex/ with both programs, Synchronet's
 # install-xtrn.ini, the README and the manual pages, ready to unpack under a BBS's door folder.
+# The Windows build's zip (cpack -G ZIP) is the same door directory for Windows: both programs,
+# the README and the installer file with the Windows command line.
 
 set(TOLVEX_MAN_PAGES)
 foreach(page tolvex tolvset)
@@ -15,11 +17,16 @@ install(FILES ${TOLVEX_MAN_PAGES} DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/xtrn/install-xtrn.ini
         DESTINATION share/doc/tolvex)
 
-# The door directory of the tarball, left out of a plain cmake --install.
+# The door directory of the tarball and the zip, left out of a plain cmake --install.
 install(TARGETS tolvex tolvset RUNTIME DESTINATION . COMPONENT DoorDirectory EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/xtrn/install-xtrn.ini
-        DESTINATION . COMPONENT DoorDirectory EXCLUDE_FROM_ALL)
-install(FILES ${TOLVEX_MAN_PAGES} DESTINATION man/man1 COMPONENT DoorDirectory EXCLUDE_FROM_ALL)
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/xtrn/windows/install-xtrn.ini
+          DESTINATION . COMPONENT DoorDirectory EXCLUDE_FROM_ALL)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/xtrn/install-xtrn.ini
+          DESTINATION . COMPONENT DoorDirectory EXCLUDE_FROM_ALL)
+  install(FILES ${TOLVEX_MAN_PAGES} DESTINATION man/man1 COMPONENT DoorDirectory EXCLUDE_FROM_ALL)
+endif()
 
 set(TOLVEX_MAINTAINER "Tolvex maintainers <tolvex@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -48,14 +55,23 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # linked in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# The door directory's archive is named after the system it runs on; cpack in the Windows build
+# makes the zip.
+if(WIN32)
+  set(TOLVEX_PACKAGE_SYSTEM windows)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(TOLVEX_PACKAGE_SYSTEM linux)
+endif()
+
 # Each generator takes its own layout: the settings below are read when cpack runs.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackLayout.cmake)
 file(WRITE ${PROJECT_BINARY_DIR}/CPackLayout.cmake
-     "if(CPACK_GENERATOR STREQUAL \"TGZ\")
+     "if(CPACK_GENERATOR STREQUAL \"TGZ\" OR CPACK_GENERATOR STREQUAL \"ZIP\")
   set(CPACK_INSTALL_CMAKE_PROJECTS \"${PROJECT_BINARY_DIR};tolvex;DoorDirectory;/\")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGING_INSTALL_PREFIX /tolvex)
-  set(CPACK_PACKAGE_FILE_NAME tolvex-${PROJECT_VERSION}-linux-\${CPACK_SYSTEM_PROCESSOR})
+  set(CPACK_PACKAGE_FILE_NAME tolvex-${PROJECT_VERSION}-${TOLVEX_PACKAGE_SYSTEM}-\${CPACK_SYSTEM_PROCESSOR})
 else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()

@@ -191,7 +191,7 @@ std::vector<Question> Questions() {
 // One line of the transcript. Its output is all a script's run shows; a transcript that cannot
 // be written ends the program as a failed console write does.
 void WriteTranscriptLine(const std::string& line) {
-  if (!WriteStandardOutput(line + "\n")) EndProgram(errno);
+  if (!WriteStandardOutput(line + "\n")) EndProgram(LinuxErrorNumber(errno));
 }
 
 // The screen scrolled away in light grey on black, as the program leaves it, with the cursor
@@ -262,7 +262,7 @@ void WriteConfigFile() {
   if (int error = ReplaceWritableFile(path, ComposeConfigFile(Form.Answers))) {
     if (Form.Scripted) {
       WriteTranscriptLine(FileErrorText(error, path));
-      EndProgram(error);
+      EndProgram(LinuxErrorNumber(error));
     }
     ScrollScreenAway();
     ReportFileError(error, path);

@@ -3,6 +3,8 @@
 #   - the Windows build (cmake/mingw-w64-x86_64.cmake) in build/windows, with the floors' test
 #     programs on the simulated platform, run under Wine by CTest;
 #   - both programs checked to import nothing but the system's own DLLs, and their --version;
+#   - the zip that CPack makes, unpacked: both programs, the README and install-xtrn.ini, and
+#     the unpacked programs answer --version;
 #   - the end-to-end tests of the real tolvex.exe under Wine (tests/windows/wine_door_test.cpp),
 #     driven from a Linux build of the tests in build/wine-host.
 # Wine keeps its prefix in build/wine-prefix; the first start makes it (some ten seconds).
@@ -43,6 +45,20 @@ for program in build/windows/door/game/tolvex.exe build/windows/config_tool/tolv
 done
 
 ctest --test-dir build/windows --output-on-failure -j "$jobs"
+
+# The zip is a door folder: it installs by unpacking.
+(cd build/windows && cpack -G ZIP)
+unpacked=build/windows/unpacked
+rm -rf "$unpacked"
+python3 -m zipfile -e "build/windows/tolvex-$version-windows-x86_64.zip" "$unpacked"
+for file in tolvex.exe tolvset.exe README.md install-xtrn.ini; do
+  if [ ! -f "$unpacked/tolvex/$file" ]; then
+    echo "the zip has no tolvex/$file" >&2
+    exit 1
+  fi
+done
+grep -q '^cmd = tolvex.exe ' "$unpacked/tolvex/install-xtrn.ini"
+[ "$(wine "$unpacked/tolvex/tolvex.exe" --version | tr -d '\r')" = "tolvex $version" ]
 
 cmake -S . -B build/wine-host -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_WINDOWS_BUILD="$PWD/build/windows"
 cmake --build build/wine-host -j "$jobs" --target wine_door_tests tolvex

@@ -3,6 +3,7 @@
 #include "platform/seam/platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -159,9 +160,41 @@ void EndSession() {
   EndProgram(0);
 }
 
+namespace {
+
+// A report's error number, and the exit code it gives, are Linux's on every system, so that a
+// host's scripts and a sysop's notes read the same wherever the door runs: the C libraries of
+// other systems number and word these few otherwise (Windows's says 138 for a lock that waited
+// too long). On Linux the table names each number as it is.
+struct LinuxError {
+  int Number;
+  int LinuxNumber;
+  const char* Text;
+};
+constexpr LinuxError LinuxErrors[] = {
+    {ETIMEDOUT, 110, "Connection timed out"},
+    {EDEADLK, 35, "Resource deadlock avoided"},
+    {ENAMETOOLONG, 36, "File name too long"},
+};
+
+const LinuxError* LinuxErrorOf(int errorNumber) {
+  for (const LinuxError& error : LinuxErrors) {
+    if (error.Number == errorNumber) return &error;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int LinuxErrorNumber(int errorNumber) {
+  const LinuxError* error = LinuxErrorOf(errorNumber);
+  return error != nullptr ? error->LinuxNumber : errorNumber;
+}
+
 std::string FileErrorText(int errorNumber, std::string_view path) {
-  return "File error " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) +
-         "): " + HarmlessText(path);
+  const LinuxError* error = LinuxErrorOf(errorNumber);
+  return "File error " + std::to_string(LinuxErrorNumber(errorNumber)) + " (" +
+         (error != nullptr ? error->Text : std::strerror(errorNumber)) + "): " + HarmlessText(path);
 }
 
 void ReportFileError(int errorNumber, std::string_view path) {
@@ -171,7 +204,7 @@ void ReportFileError(int errorNumber, std::string_view path) {
   int row = std::min(ConsoleCursorRow() + 1, lastRow);
   ConsolePutAt(1, row, MakeAttribute(15, 0),
                FileErrorText(errorNumber, path).substr(0, ScreenColumns));
-  EndProgram(errorNumber);
+  EndProgram(LinuxErrorNumber(errorNumber));
 }
 
 int RunProgram(const std::function<void()>& body) {

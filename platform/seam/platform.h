@@ -130,11 +130,14 @@ struct ProgramExit {
 [[noreturn]] void EndProgram(int code);
 // Every designed end of the door: exit code 0.
 [[noreturn]] void EndSession();
-// The words of a file error report: the error number, what it means, and the file (its name
-// made harmless, since a configuration may name it).
+// The words of a file error report: the error number (as Linux numbers it), what it means, and
+// the file (its name made harmless, since a configuration may name it).
 std::string FileErrorText(int errorNumber, std::string_view path);
+// The number Linux gives an error (errno) of this system: the same but for the few that other
+// systems number otherwise, such as ETIMEDOUT.
+int LinuxErrorNumber(int errorNumber);
 // A file error the door does not handle: a report on the local console, and the error number
-// (errno) as the exit code.
+// (errno, as Linux numbers it) as the exit code.
 [[noreturn]] void ReportFileError(int errorNumber, std::string_view path);
 
 // Runs body; ends it on ProgramExit, runs the exit chain and returns the exit code (0 when

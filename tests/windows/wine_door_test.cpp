@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "tests/support/caller_node.h"
 #include "tests/support/host_session.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
@@ -276,6 +277,26 @@ TEST(WineDoor, TheUtf8LayerShowsTheBoardAsOnLinux) {
   EXPECT_EQ(node.Caller().Screen().RowText(2, 17, 28), "Number Board");
   node.Caller().Close();
   EXPECT_EQ(node.End(), 0);
+}
+
+// The sysop's console: Wine's console in a terminal, as a console of Windows before its VT
+// sequences, drawn cell by cell; the sysop's keys read from its key records.
+TEST(WineDoor, TheLocalConsoleShowsTheBoardAndTakesTheSysopsKeys) {
+  ScratchDir directory;
+  WriteCallerNode(directory);
+  PtySession console("/usr/bin/wine", {WindowsBuild + "/door/game/tolvex.exe", "1"},
+                     directory.Path());
+  ASSERT_TRUE(console.WaitForText(MenuLine, WineTimeoutMs))
+      << console.Terminal().Dump() << console.ErrorOutput();
+  EXPECT_TRUE(console.WaitForText("JANE DOE")) << console.Terminal().Dump();
+  console.Send("q");
+  ASSERT_TRUE(console.WaitForText("Would you like to see the High Scores? [Y/N]"))
+      << console.Terminal().Dump();
+  console.Send("n");
+  std::optional<ProgramEnd> end = console.WaitForEnd(WineTimeoutMs);
+  ASSERT_TRUE(end) << console.Terminal().Dump();
+  EXPECT_TRUE(end->Exited);
+  EXPECT_EQ(end->Code, 0);
 }
 
 }  // namespace

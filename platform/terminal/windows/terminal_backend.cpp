@@ -192,7 +192,8 @@ void ActOnSignals() {
   // As on Linux: the console's close, like a SIGHUP, is the carrier lost for a caller on a
   // line that the host handed over, and the door ends the way it does for that.
   if (signal == HangUpSignal && (SerialLineHungUp() || HangUpHandedLines())) return;
-  if (signal != HangUpSignal && HandedLineOpen() && LineGoesWithin(HangUpGraceMs)) return;
+  // A host that ends the door as its caller goes may do so before the line reads as gone.
+  if (signal == TerminateSignal && HandedLineOpen() && LineGoesWithin(HangUpGraceMs)) return;
   if (Console.SignalActedOn) return;
   Console.SignalActedOn = true;
   EndProgram(128 + signal);
@@ -276,6 +277,28 @@ LONG WINAPI RestoreAfterCrash(EXCEPTION_POINTERS*) {
   std::abort();
 }
 
+// Whether the console acts on a sequence rather than showing it: one that only says it takes them
+// (Wine's, in a Unix terminal) moves its cursor over the sequence's characters. Whatever the
+// sequence showed is blanked again.
+bool TakesSequences() {
+  CONSOLE_SCREEN_BUFFER_INFO before{};
+  CONSOLE_SCREEN_BUFFER_INFO after{};
+  if (!GetConsoleScreenBufferInfo(Console.Output, &before)) return false;
+  constexpr char Probe[] = "\x1b[0m";
+  DWORD written = 0;
+  WriteConsoleA(Console.Output, Probe, sizeof Probe - 1, &written, nullptr);
+  if (!GetConsoleScreenBufferInfo(Console.Output, &after)) return false;
+  bool moved = after.dwCursorPosition.X != before.dwCursorPosition.X ||
+               after.dwCursorPosition.Y != before.dwCursorPosition.Y;
+  if (moved) {
+    DWORD blanked = 0;
+    FillConsoleOutputCharacterA(Console.Output, ' ', sizeof Probe - 1, before.dwCursorPosition,
+                                &blanked);
+    SetConsoleCursorPosition(Console.Output, before.dwCursorPosition);
+  }
+  return !moved;
+}
+
 void TakeConsole() {
   Console.Input = GetStdHandle(STD_INPUT_HANDLE);
   Console.Output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -296,7 +319,9 @@ void TakeConsole() {
     Console.SavedOutputCodePage = GetConsoleOutputCP();
     Console.Vt = SetConsoleMode(Console.Output, ENABLE_PROCESSED_OUTPUT |
                                                     ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                                                    DISABLE_NEWLINE_AUTO_RETURN) != FALSE;
+                                                    DISABLE_NEWLINE_AUTO_RETURN) != FALSE &&
+                 TakesSequences();
+    if (!Console.Vt) SetConsoleMode(Console.Output, ENABLE_PROCESSED_OUTPUT);
     // The renderer writes UTF-8.
     if (Console.Vt) SetConsoleOutputCP(CP_UTF8);
   }

@@ -77,4 +77,23 @@ TEST_F(ExitChainTest, FileErrorReportsItsNumberAndEndsWithIt) {
   EXPECT_EQ(SimConsoleBytes(), "");
 }
 
+// A lock that waited too long, the deadlock refused and a name too long end the program with
+// Linux's numbers and words on every system, however its C library numbers them.
+TEST_F(ExitChainTest, FileErrorsEndWithLinuxsNumbersAndWords) {
+  struct LinuxCase {
+    int Number;
+    int LinuxNumber;
+    const char* Words;
+  };
+  for (const LinuxCase& c : {LinuxCase{ETIMEDOUT, 110, "Connection timed out"},
+                             LinuxCase{EDEADLK, 35, "Resource deadlock avoided"},
+                             LinuxCase{ENAMETOOLONG, 36, "File name too long"},
+                             LinuxCase{EACCES, 13, "Permission denied"}}) {
+    int code = RunProgram([&] { ReportFileError(c.Number, "tolvex.lck"); });
+    EXPECT_EQ(code, c.LinuxNumber) << c.Words;
+    EXPECT_EQ(FileErrorText(c.Number, "tolvex.lck"),
+              "File error " + std::to_string(c.LinuxNumber) + " (" + c.Words + "): tolvex.lck");
+  }
+}
+
 }  // namespace
