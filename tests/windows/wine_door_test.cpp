@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "platform/files/files.h"
 #include "tests/support/caller_node.h"
 #include "tests/support/host_session.h"
+#include "tests/support/line_pty.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/standings_files.h"
@@ -112,21 +114,25 @@ class WineNode {
 
 // A whole game, its score stored ("Day or Quit?" follows the store), and the visit left the
 // designed way: no high scores, the farewell.
-testing::AssertionResult PlayAndLeave(CallerEnd& caller) {
-  testing::AssertionResult played =
-      PlayWholeGame([&](std::string_view keys) { caller.Send(keys); },
-                    [&](const auto& condition) { return caller.WaitUntil(condition); });
+testing::AssertionResult PlayAndLeave(const SendKeys& send, const WaitForScreen& waitUntil) {
+  testing::AssertionResult played = PlayWholeGame(send, waitUntil);
   if (!played) return played;
-  caller.Send("\r");
-  if (!caller.WaitForText("Day or Quit? [M/Q]:"))
-    return testing::AssertionFailure() << "no store\n" << caller.Dump();
-  caller.Send("q");
-  if (!caller.WaitForText("Would you like to see the High Scores? [Y/N]"))
-    return testing::AssertionFailure() << "no question\n" << caller.Dump();
-  caller.Send("n");
-  if (!caller.WaitForText("Thanks for Playing"))
-    return testing::AssertionFailure() << "no farewell\n" << caller.Dump();
+  auto shows = [&](const char* text) {
+    return waitUntil([text](const ScreenModel& screen) { return ScreenShows(screen, text); });
+  };
+  send("\r");
+  if (!shows("Day or Quit? [M/Q]:")) return testing::AssertionFailure() << "no store";
+  send("q");
+  if (!shows("Would you like to see the High Scores? [Y/N]"))
+    return testing::AssertionFailure() << "no question";
+  send("n");
+  if (!shows("Thanks for Playing")) return testing::AssertionFailure() << "no farewell";
   return testing::AssertionSuccess();
+}
+
+testing::AssertionResult PlayAndLeave(CallerEnd& caller) {
+  return PlayAndLeave([&](std::string_view keys) { caller.Send(keys); },
+                      [&](const auto& condition) { return caller.WaitUntil(condition); });
 }
 
 std::string LogOf(const ScratchDir& directory) {
@@ -297,6 +303,44 @@ TEST(WineDoor, TheLocalConsoleShowsTheBoardAndTakesTheSysopsKeys) {
   ASSERT_TRUE(end) << console.Terminal().Dump();
   EXPECT_TRUE(end->Exited);
   EXPECT_EQ(end->Code, 0);
+}
+
+// A caller on a COM port: Wine's COM3 is a pty whose far end the test holds, as a caller's
+// terminal program would, and the UART's driver reaches it through \\.\COM3. A pty has no modem
+// lines and Wine's reads of one whose far end closed say nothing, so the caller leaves the
+// designed way rather than by hanging up; a real port's carrier comes from its modem status.
+TEST(WineDoor, ACallerOnAComPortPlaysAWholeGameAndLeaves) {
+  ScratchDir directory;
+  directory.WriteFile("tolvex1.cfg", ScratchDir::DosLines({"COM3", "NO", "1 dorinfo1.def",
+                                                           "DaDave.ans", "DaDave.asc"}));
+  directory.WriteFile("dorinfo1.def",
+                      ScratchDir::DosLines({"TEST BBS", "SAM", "SYSOP", "COM3", "2400 BAUD,N,8,1",
+                                            "0", "JANE", "DOE", "SPRINGFIELD", "1", "100", "60"}));
+  LinePty line(directory.Path(), 3);
+  const char* prefix = std::getenv("WINEPREFIX");
+  ASSERT_NE(prefix, nullptr) << "WINEPREFIX names Wine's prefix (scripts/test-windows.sh sets it)";
+  const std::filesystem::path device = std::filesystem::path(prefix) / "dosdevices" / "com3";
+  std::error_code ignored;
+  std::filesystem::remove(device, ignored);
+  std::filesystem::create_symlink(line.DevicePath(), device);
+  // Without a console: Wine's console in a terminal holds the door up while nobody reads it.
+  pid_t door = LaunchDoor({"wine",
+                           {WindowsBuild + "/door/game/tolvex.exe", "1"},
+                           directory.Path(),
+                           -1,
+                           -1,
+                           -1,
+                           {},
+                           -1});
+  ASSERT_TRUE(line.WaitForText(MenuLine, WineTimeoutMs)) << line.Screen().RowText(1);
+  EXPECT_EQ(line.Screen().RowText(2, 17, 28), "Number Board");
+  EXPECT_TRUE(PlayAndLeave([&](std::string_view keys) { line.Send(keys); },
+                           [&](const auto& condition) { return line.WaitUntil(condition); }));
+  std::optional<ProgramEnd> end = WaitForProcess(door, WineTimeoutMs);
+  std::filesystem::remove(device, ignored);
+  ASSERT_TRUE(end) << "the door did not end";
+  EXPECT_EQ(end->Code, 0);
+  EXPECT_TRUE(RecordOf(directory, "JANE DOE")) << "no record of the visit in tolvex.dat";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct ComLine {
   bool Handed = false;   // the host's handle, left open at the end
   bool Gone = false;     // the port failed
   bool BreakOn = false;
+  bool Blocked = false;  // the port did not take all that was offered last
 };
 
 std::optional<HeldTtyPort> LastHeld;
@@ -55,6 +56,7 @@ std::ptrdiff_t ComTransmit(void* state, const std::uint8_t* bytes, std::size_t s
     com.Gone = true;
     return LineGone;
   }
+  com.Blocked = put < size;
   return put;
 }
 
@@ -110,8 +112,12 @@ LineStatus ComReadStatus(void* state) {
   return status;
 }
 
-int ComAddWaits(void*, LineWait*, int, bool wantInput, bool wantOutput, int* timeoutMs) {
-  int sample = wantInput || wantOutput ? BusySampleMs : IdleSampleMs;
+int ComAddWaits(void* state, LineWait*, int, bool wantInput, bool wantOutput, int* timeoutMs) {
+  // A port that took all it was offered has room now: the wait only looks, as a poll on a
+  // writable tty returns at once.
+  int sample = wantOutput && !Of(state).Blocked ? 0
+               : wantInput || wantOutput        ? BusySampleMs
+                                                : IdleSampleMs;
   if (timeoutMs != nullptr && (*timeoutMs < 0 || *timeoutMs > sample)) *timeoutMs = sample;
   return 0;
 }
