@@ -141,13 +141,16 @@ std::string LogOf(const ScratchDir& directory) {
 
 // The bytes the Linux door sends a caller on a socket it inherits, up to the menu, with the
 // same files: what the Windows door must send byte for byte.
-std::string LinuxDoorBytesToTheMenu(const std::string& name) {
+std::string LinuxDoorBytesToTheMenu(const std::string& name,
+                                    const std::vector<std::string>& options = {}) {
   ScratchDir node;
   node.WriteFile("tolvex1.cfg", NodeConfiguration("door32.sys"));
   node.WriteFile("door32.sys", Door32("5", name, 60));
   int ends[2];
   EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-  pid_t door = LaunchDoor({LinuxDoor, {"1"}, node.Path(), -1, -1, -1, {{5, ends[0]}}, -1});
+  std::vector<std::string> arguments = {"1"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  pid_t door = LaunchDoor({LinuxDoor, arguments, node.Path(), -1, -1, -1, {{5, ends[0]}}, -1});
   close(ends[0]);
   CallerEnd caller(ends[1]);
   EXPECT_TRUE(caller.WaitForText(MenuLine)) << caller.Dump();
@@ -341,6 +344,22 @@ TEST(WineDoor, ACallerOnAComPortPlaysAWholeGameAndLeaves) {
   ASSERT_TRUE(end) << "the door did not end";
   EXPECT_EQ(end->Code, 0);
   EXPECT_TRUE(RecordOf(directory, "JANE DOE")) << "no record of the visit in tolvex.dat";
+}
+
+// The handle named on the command line, and the telnet layer over it: the offer of character
+// mode first, then the board, byte for byte as the Linux door sends them.
+TEST(WineDoor, TheTelnetLayerOnTheNamedSocketSendsTheLinuxDoorsBytes) {
+  ScratchDir directory;
+  WineNode node(directory, 1, "JANE DOE", 60, {"--socket", "HANDLE", "--telnet"});
+  ASSERT_TRUE(node.Call());
+  ASSERT_TRUE(node.Caller().WaitForText(MenuLine, WineTimeoutMs)) << node.Caller().Dump();
+  node.Caller().ReadFor(300);
+  const std::string shown = node.Caller().Received();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(static_cast<unsigned char>(shown[0]), 0xFF) << "no telnet offer first";
+  EXPECT_EQ(shown, LinuxDoorBytesToTheMenu("JANE DOE", {"--socket", "5", "--telnet"}));
+  node.Caller().Close();
+  EXPECT_EQ(node.End(), 0);
 }
 
 }  // namespace
