@@ -61,5 +61,5 @@ grep -q '^cmd = tolvex.exe ' "$unpacked/tolvex/install-xtrn.ini"
 [ "$(wine "$unpacked/tolvex/tolvex.exe" --version | tr -d '\r')" = "tolvex $version" ]
 
 cmake -S . -B build/wine-host -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_WINDOWS_BUILD="$PWD/build/windows"
-cmake --build build/wine-host -j "$jobs" --target wine_door_tests tolvex
+cmake --build build/wine-host -j "$jobs" --target wine_door_tests tolvex tolvset
 ctest --test-dir build/wine-host --output-on-failure -j "$jobs" -R '^WineDoor\.'

@@ -30,6 +30,7 @@ namespace {
 
 const std::string WindowsBuild = TOLVEX_WINDOWS_BUILD;
 const std::string LinuxDoor = TOLVEX_BINARY;
+const std::string LinuxTolvset = TOLVSET_BINARY;
 const std::string MenuLine = "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit";
 // Wine starts a program in a second or two, more while its prefix is made.
 constexpr int WineTimeoutMs = 60000;
@@ -360,6 +361,25 @@ TEST(WineDoor, TheTelnetLayerOnTheNamedSocketSendsTheLinuxDoorsBytes) {
   EXPECT_EQ(shown, LinuxDoorBytesToTheMenu("JANE DOE", {"--socket", "5", "--telnet"}));
   node.Caller().Close();
   EXPECT_EQ(node.End(), 0);
+}
+
+// tolvset.exe given its answers on a pipe, as a sysop's script gives them: the same transcript
+// and the same configuration file, byte for byte, as the Linux tolvset writes.
+TEST(WineTolvset, AScriptFromAPipeWritesWhatTheLinuxTolvsetWrites) {
+  const std::string script = "1\r\n2\r\nC:\\RA\\NODE1\r\n2\r\n\r\nDaDave.ans\r\nDaDave.asc\r\n";
+  ScratchDir windows;
+  DetachedRun onWindows =
+      RunWithScript("/usr/bin/wine", {WindowsBuild + "/config_tool/tolvset.exe"}, windows.Path(),
+                    script, WineTimeoutMs);
+  ScratchDir onLinuxDirectory;
+  DetachedRun onLinux = RunWithScript(LinuxTolvset, {}, onLinuxDirectory.Path(), script);
+  ASSERT_TRUE(onWindows.End);
+  ASSERT_TRUE(onLinux.End);
+  EXPECT_EQ(onWindows.End->Code, 0) << onWindows.Output;
+  EXPECT_EQ(onWindows.Output, onLinux.Output);
+  std::optional<std::string> written = ReadWholeFile((windows.Path() / "tolvex2.cfg").string());
+  ASSERT_TRUE(written) << "no tolvex2.cfg";
+  EXPECT_EQ(written, ReadWholeFile((onLinuxDirectory.Path() / "tolvex2.cfg").string()));
 }
 
 }  // namespace
