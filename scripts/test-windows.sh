@@ -62,4 +62,4 @@ grep -q '^cmd = tolvex.exe ' "$unpacked/tolvex/install-xtrn.ini"
 
 cmake -S . -B build/wine-host -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_WINDOWS_BUILD="$PWD/build/windows"
 cmake --build build/wine-host -j "$jobs" --target wine_door_tests tolvex tolvset
-ctest --test-dir build/wine-host --output-on-failure -j "$jobs" -R '^WineDoor\.'
+ctest --test-dir build/wine-host --output-on-failure -j "$jobs" -R '^Wine(Door|Tolvset)\.'
