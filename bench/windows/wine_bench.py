@@ -1,0 +1,189 @@
+"""The Windows door's benchmarks under Wine, each figure beside Wine's floor in the same run.
+
+The door and the floor (wine_floor.exe) are started alike, by the test host door_launcher.exe,
+which takes the caller on a loopback socket and hands it over as an inheritable handle in
+DOOR32.SYS. Figures are read at the caller's end of the socket and from /proc, as the Linux
+benchmarks read them; nothing in the door is instrumented. Run by scripts/bench-windows.sh.
+"""
+
+import argparse
+import json
+import os
+import pathlib
+import shutil
+import socket
+import statistics
+import subprocess
+import tempfile
+import time
+
+MENU = b"uit"  # the menu line's last word, after its colours
+NODE_CONFIG = "COM1\r\nNO\r\n8 door32.sys\r\nDaDave.ans\r\nDaDave.asc\r\n"
+DOOR32 = "2\nHANDLE\n38400\nTest BBS\n7\nJane Doe\nJANE DOE\n50\n60\n1\n1\n"
+
+
+def windows_path(path):
+    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
+
+
+class Visit:
+    """One program started by the host in a fresh door directory, and its caller."""
+
+    def __init__(self, build, program_args):
+        self.directory = tempfile.mkdtemp(prefix="tolvex-bench-")
+        d = pathlib.Path(self.directory)
+        (d / "tolvex1.cfg").write_text(NODE_CONFIG, newline="")
+        (d / "door32.in").write_text(DOOR32, newline="")
+        launcher = os.path.join(os.path.abspath(build), "tests/windows/door_launcher.exe")
+        self.host = subprocess.Popen(
+            ["wine", launcher, "port.txt", "door32.in", "door32.sys"] + program_args,
+            cwd=self.directory, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        port_file = d / "port.txt"
+        deadline = time.monotonic() + 60
+        while not port_file.exists():
+            if time.monotonic() > deadline:
+                raise RuntimeError("the host never listened")
+            time.sleep(0.01)
+        self.started = time.monotonic()
+        self.caller = socket.create_connection(("127.0.0.1", int(port_file.read_text())))
+        self.received = b""
+
+    def read_until(self, wanted, timeout=30):
+        deadline = time.monotonic() + timeout
+        while wanted not in self.received:
+            self.caller.settimeout(max(0.001, deadline - time.monotonic()))
+            chunk = self.caller.recv(65536)
+            if not chunk:
+                raise RuntimeError("the line closed")
+            self.received += chunk
+        return time.monotonic()
+
+    def first_byte(self):
+        self.caller.settimeout(30)
+        self.received += self.caller.recv(65536)
+        return time.monotonic() - self.started
+
+    def program_pid(self, name):
+        """The Linux process that runs the Windows program in this visit's directory."""
+        for entry in pathlib.Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                cmdline = (entry / "cmdline").read_bytes()
+                cwd = os.readlink(entry / "cwd")
+            except OSError:
+                continue
+            if name.encode() in cmdline and cwd == self.directory:
+                return int(entry.name)
+        return None
+
+    def end(self):
+        self.caller.close()
+        try:
+            self.host.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.host.kill()
+            self.host.wait()
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+
+def wakeups(pid):
+    """Voluntary context switches of every thread of a process: each one a wake-up."""
+    total = 0
+    for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
+        for line in (task / "status").read_text().splitlines():
+            if line.startswith("voluntary_ctxt_switches:"):
+                total += int(line.split()[1])
+    return total
+
+
+def door_args(build):
+    return [windows_path(os.path.join(build, "door/game/tolvex.exe")), "1"]
+
+
+def floor_args(build, mode):
+    return [windows_path(os.path.join(build, "wine_floor.exe")), mode, "HANDLE"]
+
+
+def measure_start_up(build, runs):
+    door, floor = [], []
+    for run in range(runs):
+        # The order turns from round to round, so that a burst of load falls on both alike.
+        for which in (("door", "floor") if run % 2 == 0 else ("floor", "door")):
+            visit = Visit(build, door_args(build) if which == "door" else
+                          floor_args(build, "first-byte"))
+            (door if which == "door" else floor).append(visit.first_byte() * 1000)
+            visit.end()
+    return door, floor
+
+
+def measure_echo(build, samples):
+    door = Visit(build, door_args(build))
+    door.read_until(MENU)
+    door.caller.sendall(b"s")
+    door.read_until(b"Count")
+    floor = Visit(build, floor_args(build, "echo"))
+    times = {"door": [], "floor": []}
+    for sample in range(samples):
+        for name, visit in (("door", door), ("floor", floor)):
+            # A digit at the pick, and Backspace to take it back: both are echoed.
+            key = b"1" if sample % 2 == 0 else b"\b"
+            visit.received = b""
+            sent = time.monotonic()
+            visit.caller.sendall(key)
+            visit.caller.settimeout(10)
+            visit.received = visit.caller.recv(65536)
+            times[name].append((time.monotonic() - sent) * 1000)
+    door.end()
+    floor.end()
+    return times["door"], times["floor"]
+
+
+def measure_idle(build, seconds):
+    door = Visit(build, door_args(build))
+    door.read_until(MENU)
+    floor = Visit(build, floor_args(build, "idle"))
+    time.sleep(1)
+    door_pid = door.program_pid("tolvex.exe")
+    floor_pid = floor.program_pid("wine_floor.exe")
+    if door_pid is None or floor_pid is None:
+        raise RuntimeError("the programs' processes were not found")
+    door_before, floor_before = wakeups(door_pid), wakeups(floor_pid)
+    time.sleep(seconds)
+    figures = (wakeups(door_pid) - door_before, wakeups(floor_pid) - floor_before)
+    door.end()
+    floor.end()
+    return figures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--samples", type=int, default=200)
+    parser.add_argument("--idle-seconds", type=int, default=20)
+    parser.add_argument("--json")
+    options = parser.parse_args()
+
+    rows = []
+    door, floor = measure_start_up(options.build, options.runs)
+    rows.append(("start-up to first byte (ms, median)", statistics.median(door),
+                 statistics.median(floor)))
+    rows.append(("start-up to first byte (ms, least)", min(door), min(floor)))
+    door, floor = measure_echo(options.build, options.samples)
+    rows.append(("key to echo (ms, median)", statistics.median(door), statistics.median(floor)))
+    door_wakes, floor_wakes = measure_idle(options.build, options.idle_seconds)
+    rows.append((f"wake-ups in {options.idle_seconds} s idle", door_wakes, floor_wakes))
+
+    print(f"{'figure':40} {'door':>10} {'floor':>10} {'door/floor':>11}")
+    for name, door_value, floor_value in rows:
+        ratio = door_value / floor_value if floor_value else float("nan")
+        print(f"{name:40} {door_value:10.2f} {floor_value:10.2f} {ratio:11.2f}")
+    if options.json:
+        with open(options.json, "w") as out:
+            json.dump([{"figure": n, "door": d, "floor": f} for n, d, f in rows], out, indent=2)
+
+
+if __name__ == "__main__":
+    main()

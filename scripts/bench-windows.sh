@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The Windows door's benchmarks under Wine (bench/windows/wine_bench.py): start-up to the first
+# byte, key to echo and idle wake-ups, each beside Wine's floor (wine_floor.exe) taken in the
+# same run. Builds the Windows configuration first. Never part of the tests.
+#   scripts/bench-windows.sh [--runs N] [--samples N] [--idle-seconds N] [--json PATH]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --windows
+export WINEPREFIX=$PWD/build/wine-prefix WINEDEBUG=-all
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON -Wno-dev \
+  >/dev/null
+cmake --build build/windows -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+exec python3 bench/windows/wine_bench.py build/windows "$@"
