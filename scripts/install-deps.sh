@@ -5,7 +5,8 @@
 # pages render cleanly, all from Debian's packages. With --clang it also installs what the
 # checks beyond the tests need: clang with its libFuzzer runtime for the fuzz targets, and
 # clang-format and clang-tidy. With --windows it also installs what the Windows build and its
-# tests under Wine need: the mingw-w64 cross compiler (the posix thread model) and Wine.
+# tests under Wine need: the mingw-w64 cross compilers for 64-bit and 32-bit Windows (the posix
+# thread model) and Wine.
 set -euo pipefail
 
 missing=()
@@ -22,6 +23,7 @@ command -v groff >/dev/null 2>&1 || missing+=(groff-base)
 for option in "$@"; do
   if [ "$option" = --windows ]; then
     command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
+    command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-i686-posix)
     command -v wine >/dev/null 2>&1 || missing+=(wine wine64)
   fi
 done

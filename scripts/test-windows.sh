@@ -5,6 +5,8 @@
 #   - both programs checked to import nothing but the system's own DLLs, and their --version;
 #   - the zip that CPack makes, unpacked: both programs, the README and install-xtrn.ini, and
 #     the unpacked programs answer --version;
+#   - both programs built for 32-bit Windows too (cmake/mingw-w64-i686.cmake, in build/windows32),
+#     checked as above but not run: this Wine runs 64-bit programs only;
 #   - the end-to-end tests of the real tolvex.exe under Wine (tests/windows/wine_door_test.cpp),
 #     driven from a Linux build of the tests in build/wine-host.
 # Wine keeps its prefix in build/wine-prefix; the first start makes it (some ten seconds).
@@ -22,8 +24,12 @@ wine cmd /c exit >/dev/null 2>&1 || true
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON
 cmake --build build/windows -j "$jobs"
 
+cmake -S . -B build/windows32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DBUILD_TESTING=OFF
+cmake --build build/windows32 -j "$jobs"
+
 version=$(sed -n 's/^project(tolvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-for program in build/windows/door/game/tolvex.exe build/windows/config_tool/tolvset.exe; do
+for program in build/windows/door/game/tolvex.exe build/windows/config_tool/tolvset.exe \
+  build/windows32/door/game/tolvex.exe build/windows32/config_tool/tolvset.exe; do
   # A static program imports the system's DLLs alone: no C++ runtime, no threads library.
   imported=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' |
     tr '[:upper:]' '[:lower:]' | sort -u)
@@ -36,6 +42,14 @@ for program in build/windows/door/game/tolvex.exe build/windows/config_tool/tolv
         ;;
     esac
   done
+  # This Wine runs 64-bit programs only.
+  if [[ $program == build/windows32/* ]]; then
+    if [[ $(x86_64-w64-mingw32-objdump -p "$program") != *"(PE32)"* ]]; then
+      echo "$program is not a 32-bit program" >&2
+      exit 1
+    fi
+    continue
+  fi
   shown=$(wine "$program" --version | tr -d '\r')
   name=$(basename "$program" .exe)
   if [ "$shown" != "$name $version" ]; then
