@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "door/board/game_screens.h"
 #include "door/board/game_state.h"
 #include "door/caller/terminal_output.h"
 #include "door/startup/drop_file.h"
@@ -308,6 +309,33 @@ TEST(TurnLoopTest, TwentyPicksWaitForSAlone) {
   EXPECT_EQ(GameState.TurnNumber, 2);
   auto drawnAmongPicks = std::count(GameState.Drawn.begin() + 61, GameState.Drawn.end(), true);
   EXPECT_EQ(GameState.Hits, drawnAmongPicks);
+}
+
+// What the instructions tell a caller to do after twenty picks is what the prompt there asks
+// for, and that key starts the draw.
+TEST(TurnLoopTest, TheInstructionsNameTheKeyThatTheTwentyPicksPromptWaitsFor) {
+  const std::string twenty = PickKeys(Range(1, 20));
+  const std::string prompt = AtPrompt(twenty).RowText(22, 4, 77);
+  const std::string press = "Press \"";
+  std::size_t at = prompt.find(press);
+  ASSERT_NE(at, std::string::npos) << prompt;
+  const std::string key = prompt.substr(at + press.size(), 1);
+
+  StartSimulation();
+  InitOutput();
+  LocalMode = true;
+  ShowInstructions();
+  ScreenModel instructions = SimCallerScreen();
+  std::string sentence;
+  for (int row = 18; row <= 19; ++row) {
+    std::string text = instructions.RowText(row);
+    sentence += text.substr(0, text.find_last_not_of(' ') + 1) + " ";
+  }
+  EXPECT_NE(sentence.find("you will be prompted to hit \"" + key + "\"."), std::string::npos)
+      << sentence;
+
+  AtPrompt(twenty + key);
+  EXPECT_EQ(GameState.TurnNumber, 2);
 }
 
 TEST(TurnLoopTest, StartWithNoPicksDrawsTwentyAndCostsAHundred) {
