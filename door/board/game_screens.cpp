@@ -10,6 +10,7 @@
 #include "door/board/game_state.h"
 #include "door/board/stored_screen.h"
 #include "door/caller/terminal_output.h"
+#include "door/caller/time_limit.h"
 #include "platform/text/cp437.h"
 #include "platform/text/screen_model.h"
 
@@ -155,4 +156,6 @@ void ShowInstructions() {
     SendText(text);
     first = false;
   }
+  // The clear took the sysop's status bar with it.
+  ShowStatusBar();
 }

@@ -15,6 +15,7 @@
 #include "door/caller/caller_input.h"
 #include "door/caller/door_values.h"
 #include "door/caller/terminal_output.h"
+#include "door/caller/time_limit.h"
 #include "door/records/player_file.h"
 #include "door/records/player_state.h"
 #include "door/startup/comm_values.h"
@@ -161,6 +162,8 @@ const StoredScreen HighScoreHeader{HeaderChunkViews};
 void ShowHighScores() {
   BoardShown = false;
   SendScreen(HighScoreHeader);
+  // The header's clear took the sysop's status bar with it.
+  ShowStatusBar();
   Standings standings = ReadStandings();
   for (const std::string& piece : ChampionPieces(standings.Champion)) SendText(piece);
   if (!standings.Players) return;

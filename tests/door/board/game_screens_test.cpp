@@ -382,7 +382,7 @@ std::vector<std::string> ConsoleWrites;
 
 void RecordConsoleWrites() {
   ConsoleWrites.clear();
-  PlatformOps ops;
+  PlatformOps ops{};
   ops.ConsoleOutput = [](std::string_view text) { ConsoleWrites.emplace_back(text); };
   ops.PresentConsole = [](const ScreenModel&) {};
   ops.KeyWaiting = [] { return false; };

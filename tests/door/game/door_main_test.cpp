@@ -247,6 +247,57 @@ TEST_F(DoorMainTest, InstructionsAndBackToTheBoard) {
   EXPECT_EQ(caller.RowText(1, 31, 49).find("Instructions"), std::string::npos);
 }
 
+// The sysop's status bar stays on the pages that clear the screen, the instructions and the
+// high scores, at either height of the sysop's terminal: after the minute turns there it is the
+// same bar as the menu shows at that moment, and the caller's screen has none of it.
+TEST_F(DoorMainTest, TheStatusBarStaysOnTheInstructionsAndTheHighScoresAcrossAMinute) {
+  // The sysop's rows 24 and 25 a minute and a second after the start, on the page that the
+  // keys lead to.
+  auto barAfterAMinute = [this](int rows, const std::string& keys, const std::string& page) {
+    StartSimulation(1994, 3, 5, 14, 5, 0);
+    SetSimConsoleRows(rows);
+    WriteNode("1");
+    TypeKeys(keys);
+    // A key that the page does not take, once the minute has turned.
+    TypeKeysAfter(61000, "x");
+    RunToPrompt({"1"});
+    EXPECT_EQ(SimElapsedMs(), 61000) << keys;
+    ScreenModel caller = SimCallerScreen();
+    bool pageShown = false;
+    for (int row = 1; row <= 23; ++row)
+      pageShown |= caller.RowText(row).find(page) != std::string::npos;
+    EXPECT_TRUE(pageShown) << keys;
+    EXPECT_EQ(caller.RowText(24), std::string(80, ' ')) << keys;
+    EXPECT_EQ(caller.RowText(25), std::string(80, ' ')) << keys;
+    std::vector<ScreenCell> bar;
+    for (int row = 24; row <= 25; ++row) {
+      for (int column = 1; column <= ScreenColumns; ++column)
+        bar.push_back(ConsoleScreen().Cell(column, row));
+    }
+    return bar;
+  };
+  for (int rows : {25, 24}) {
+    const std::vector<ScreenCell> menu = barAfterAMinute(rows, "", "(S)tart Game");
+    const ScreenModel& console = ConsoleScreen();
+    if (rows == 25) {
+      EXPECT_EQ(console.RowText(24, 4, 17), "Current Player");
+      EXPECT_EQ(console.RowText(25, 6, 15), "JOHN SMITH");
+      EXPECT_EQ(console.RowText(25, 26, 44), "Time Remaining: 57 ");
+    } else {
+      EXPECT_EQ(console.RowText(24, 2, 11), "JOHN SMITH");
+      EXPECT_EQ(console.RowText(24, 25, 43), "Time Remaining: 57 ");
+    }
+    EXPECT_EQ(console.Cell(42, 25).Attribute,
+              MakeAttribute(rows == 25 ? 14 : 7, rows == 25 ? 7 : 0));
+    const std::pair<const char*, const char*> pages[] = {{"i", "Tolvex Instructions"},
+                                                         {"h", "(C)ontinue  or  (A)bort"}};
+    for (const auto& [keys, page] : pages) {
+      std::vector<ScreenCell> shown = barAfterAMinute(rows, keys, page);
+      EXPECT_TRUE(shown == menu) << page << " at " << rows << " rows";
+    }
+  }
+}
+
 TEST_F(DoorMainTest, QuitAsksAboutTheHighScoresAndEnds) {
   WriteNode("1");
   TypeKeys("qxn");
