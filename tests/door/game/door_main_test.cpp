@@ -197,6 +197,33 @@ TEST_F(DoorMainTest, Door32SysOfALocalCallerPlaysAtTheConsole) {
   EXPECT_EQ(ConsoleScreen().RowText(25, 42, 43), "43");
 }
 
+// DOOR32.SYS gives the caller's alias alone: the caller is the player whose record an older
+// store wrote with a blank before the name, sees that record in the name column on the high
+// scores, plays on with its score, and is stored under the alias without the blank.
+TEST_F(DoorMainTest, AnAliasAloneIsThePlayerOfItsOldRecordAndIsStoredWithoutABlank) {
+  dir_.WriteFile("tolvex1.cfg",
+                 ScratchDir::DosLines({"COM1", "NO", "8 door32.sys", "DaDave.ans", "DaDave.asc"}));
+  dir_.WriteFile("door32.sys", "0\n0\n0\nTEST BBS\n1\nJane Doe\nCountess\n100\n45\n1\n1\n");
+  WritePlayerFile({{"ALICE A", "03-04-1994", "5000"},
+                   {" Countess", "03-04-1994", "3000", "OOOX" + std::string(27, 'O')}});
+  TypeKeys("h");
+  RunToPrompt({"1"});
+  EXPECT_EQ(SimCallerScreen().RowText(8, 5, 13), " ALICE A ");
+  EXPECT_EQ(SimCallerScreen().RowText(9, 5, 14), " Countess ");
+
+  StartSimulation(1994, 3, 5, 14, 5, 0);
+  TypeKeys("sqy");
+  RunToPrompt({"1"});
+  ScreenModel caller = SimCallerScreen();
+  EXPECT_EQ(caller.RowText(11, 60, 76), "           3,000 ");
+  EXPECT_EQ(caller.RowText(22, 4, 47), "Would you like to see the High Scores? [Y/N]");
+  std::vector<RecordFields> records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].Name, "Countess");
+  EXPECT_EQ(records[1].MonthScore, "3000");
+  EXPECT_EQ(records[1].Days, "OOOXX" + std::string(26, 'O'));
+}
+
 TEST_F(DoorMainTest, NoArgumentIsNodeOne) {
   WriteNode("1");
   TypeKeys("qn");
