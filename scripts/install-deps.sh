@@ -1,24 +1,41 @@
 #!/usr/bin/env bash
-# Installs what building and testing the door needs, when it is missing: a C++20 compiler,
-# CMake and GoogleTest, Python for the include check, the programs that the end-to-end tests
+# Installs what building and testing the door needs, when it is missing, from Debian's packages.
+# It comes in parts: building the programs needs a C++20 compiler and CMake alone; the tests
+# need GoogleTest as well, Python for the floors' checker, the programs that the end-to-end tests
 # put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
-# pages render cleanly, all from Debian's packages. With --clang it also installs what the
-# checks beyond the tests need: clang with its libFuzzer runtime for the fuzz targets, and
-# clang-format and clang-tidy.
+# pages render cleanly; the checks beyond the tests need clang with its libFuzzer runtime for the
+# fuzz targets, and clang-format and clang-tidy.
+#   install-deps.sh          the build and the tests
+#   install-deps.sh --build  the build alone (the demo builds the programs without the tests)
+#   install-deps.sh --clang  the build, the tests and the clang tools
 set -euo pipefail
+
+with_tests=1
+with_clang=0
+case "${1:-}" in
+  "") ;;
+  --build) with_tests=0 ;;
+  --clang) with_clang=1 ;;
+  *)
+    echo "usage: $0 [--build | --clang]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-command -v python3 >/dev/null 2>&1 || missing+=(python3)
-command -v socat >/dev/null 2>&1 || missing+=(socat)
-command -v picocom >/dev/null 2>&1 || missing+=(picocom)
-command -v telnet >/dev/null 2>&1 || missing+=(telnet)
-command -v man >/dev/null 2>&1 || missing+=(man-db)
-command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+if [ "$with_tests" -eq 1 ]; then
+  [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  command -v python3 >/dev/null 2>&1 || missing+=(python3)
+  command -v socat >/dev/null 2>&1 || missing+=(socat)
+  command -v picocom >/dev/null 2>&1 || missing+=(picocom)
+  command -v telnet >/dev/null 2>&1 || missing+=(telnet)
+  command -v man >/dev/null 2>&1 || missing+=(man-db)
+  command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+fi
 
-if [ "${1:-}" = --clang ]; then
+if [ "$with_clang" -eq 1 ]; then
   # The runtime is a separate package from the compiler: only linking a fuzz target tells
   # whether it is there.
   if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |

@@ -26,6 +26,9 @@ std::vector<PlayerRecord> ReadPlayerRecords(std::string_view bytes);
 std::string WritePlayerRecord(const PlayerRecord& record);
 // A record's MonthScore by the number rule, held within 32 bits.
 std::int32_t ScoreOf(const PlayerRecord& record);
+// The player's name as the standings show it: the record's name, less the blank before a
+// one-word name that records written before such names were stored alone hold.
+std::string PlayerNameOf(const PlayerRecord& record);
 
 // The champion and the standings as one moment of the shared files shows them: the champion
 // of the file, or the placeholder before the first roll-over; no players when the player file
