@@ -38,7 +38,8 @@ plain-text bulletins (lines 4 and 5) are rewritten at the end of every visit.
 Exit status:
   0             every designed end of a visit: the visit over, time up,
                 inactivity, a lost carrier
-  2             an option that is unknown, lacks its value or names no socket
+  2             no node number (this usage is printed on standard error), or an
+                option that is unknown, lacks its value or names no socket
   3             the node cannot start: a node number other than 1 to 9, no
                 configuration, no BBS type 1 to 8 on its line 3, or a drop
                 file that is missing or names no caller (logged)

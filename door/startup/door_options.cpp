@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/line/handed_line.h"
+#include "platform/text/text_lines.h"
 
 namespace {
 
@@ -29,6 +30,22 @@ std::optional<int> DescriptorNumber(std::string_view text) {
 }
 
 }  // namespace
+
+bool NodeNumberGiven(int argc, const char* const* argv) {
+  return argc > 1 && argv[1][0] != '\0';
+}
+
+bool NodeNumberValid(std::string_view nodeText) {
+  const long long node = NumberOf(nodeText);
+  return node >= 1 && node <= 9;
+}
+
+bool StandardIoNamed(int argc, const char* const* argv) {
+  for (int i = 2; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--stdio") return true;
+  }
+  return false;
+}
 
 std::optional<std::string> ReadDoorOptions(int argc, const char* const* argv) {
   DoorOptions = DoorOptionFields();

@@ -14,6 +14,7 @@
 #include "platform/seam/platform.h"
 #include "platform/terminal/posix/terminal_signals.h"
 #include "platform/terminal/posix/terminal_state.h"
+#include "platform/terminal/terminal_backend.h"
 
 namespace terminal_backend_detail {
 
@@ -99,3 +100,7 @@ void DrainConsole(std::int64_t deadline) {
 }
 
 }  // namespace terminal_backend_detail
+
+bool StandardOutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
