@@ -8,6 +8,7 @@
 
 #include "door/game/door_main.h"
 #include "door/game/door_usage.h"
+#include "door/game/node_check.h"
 #include "door/startup/caller_line.h"
 #include "door/startup/door_options.h"
 #include "platform/files/files.h"
@@ -20,8 +21,14 @@ int RunDoorProgram(int argc, char** argv, void (*prepare)()) {
   // directory left as they are. Standard error is not the door's to write when the caller is on
   // standard input and output.
   if (!NodeNumberGiven(argc, argv)) {
-    if (!StandardIoNamed(argc, argv)) WriteAll(STDERR_FILENO, DoorUsage);
+    if (!OptionNamed(argc, argv, "--stdio")) WriteAll(STDERR_FILENO, DoorUsage);
     return BadOptionExitCode;
+  }
+  // The sysop's question about the node is answered in plain lines, with nothing drawn.
+  if (OptionNamed(argc, argv, "--check")) {
+    const NodeCheckReport report = CheckNode(argc, argv);
+    WriteAll(STDOUT_FILENO, report.Text);
+    return report.Code;
   }
   // Read before anything is drawn: on standard input and output the caller is, not the sysop.
   // A mistake in them is told once the platform is in place, unless standard output is a file
@@ -29,7 +36,7 @@ int RunDoorProgram(int argc, char** argv, void (*prepare)()) {
   // comes first, is told first.
   const std::optional<std::string>& mistake = TakeDoorOptions(argc, argv);
   const bool callerOnStandardOutput =
-      DoorOptions.Line == LineKind::StandardIo || (mistake && StandardIoNamed(argc, argv));
+      DoorOptions.Line == LineKind::StandardIo || (mistake && OptionNamed(argc, argv, "--stdio"));
   if (mistake && !callerOnStandardOutput && !StandardOutputIsTerminal() &&
       NodeNumberValid(argv[1])) {
     WriteAll(STDOUT_FILENO, *mistake + "\n");

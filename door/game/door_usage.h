@@ -21,6 +21,9 @@ Options:
                 the line is raw
   --utf8        the caller's terminal speaks UTF-8 rather than code page 437
   --drop PATH   the drop file, in place of the path on line 3 of tolvexN.cfg
+  --check       start no visit: print what the node would read and do (each
+                file found, the caller, the line, the shared files, the lock);
+                the exit code is the one a visit would end with
   --help        print this help and end
   --version     print the version and end
 

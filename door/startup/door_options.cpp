@@ -40,9 +40,9 @@ bool NodeNumberValid(std::string_view nodeText) {
   return node >= 1 && node <= 9;
 }
 
-bool StandardIoNamed(int argc, const char* const* argv) {
+bool OptionNamed(int argc, const char* const* argv, std::string_view option) {
   for (int i = 2; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--stdio") return true;
+    if (argv[i] == option) return true;
   }
   return false;
 }
@@ -79,6 +79,8 @@ std::optional<std::string> ReadDoorOptions(int argc, const char* const* argv) {
       DoorOptions.Telnet = true;
     } else if (option == "--utf8") {
       DoorOptions.Utf8 = true;
+    } else if (option == "--check") {
+      DoorOptions.Check = true;
     } else {
       return "Unknown option on the command line: " + std::string(option);
     }

@@ -19,9 +19,10 @@ inline constexpr int BadOptionExitCode = 2;
 bool NodeNumberGiven(int argc, const char* const* argv);
 // Whether the node number is one of the door's nodes, 1 to 9.
 bool NodeNumberValid(std::string_view nodeText);
-// Whether an argument after the node number is --stdio, wherever it stands: standard output is
-// then the caller's, even when an option before it is a mistake.
-bool StandardIoNamed(int argc, const char* const* argv);
+// Whether an argument after the node number is the option, wherever it stands: --stdio says
+// that standard output is the caller's even when an option before it is a mistake, and --check
+// is answered before anything is drawn.
+bool OptionNamed(int argc, const char* const* argv, std::string_view option);
 
 // Reads the options that follow the node number (arguments 2 on) into DoorOptions: nothing when
 // they are all good, else the one-line message for the first that is unknown or malformed.

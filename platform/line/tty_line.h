@@ -17,6 +17,9 @@
 // holds its lock file itself).
 enum class TtyClaim { Exclusive, Handed };
 
+// The device behind COM port 1..4: the file COM1 to COM4 in the working directory when there is
+// one (a link, usually), else /dev/ttyS0 to /dev/ttyS3.
+std::string TtyDeviceOf(int port);
 // Opens the tty behind COM port 1..4 in raw mode; false when it cannot be opened or is no tty,
 // and when another program holds it, which the local console then reports.
 bool OpenTtyLine(int port, Line& line);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,25 @@ std::vector<std::string> NamesIn(const std::filesystem::path& directory) {
   return names;
 }
 
+// Runs the door in a terminal of its own, in a directory holding a node 1 that it would play,
+// and checks what every run here must keep: the exit code, nothing drawn (no colours, no size
+// asked for), the terminal's modes and the directory as they were. more checks the rest.
+void ExpectPlainRun(const std::string& name, const std::vector<std::string>& arguments, int code,
+                    const std::function<void(const PtySession&)>& more) {
+  ScratchDir directory;
+  WriteCallerNode(directory);
+  const std::vector<std::string> before = NamesIn(directory.Path());
+  PtySession session(Door, arguments, directory.Path());
+  std::optional<ProgramEnd> end = session.WaitForEnd();
+  ASSERT_TRUE(end) << name << ": the door did not end\n" << session.Terminal().Dump();
+  EXPECT_TRUE(end->Exited && end->Code == code) << name << ": " << end->Code;
+  EXPECT_TRUE(session.Terminal().ColourSequences().empty()) << name;
+  EXPECT_TRUE(session.Terminal().WindowRequests().empty()) << name;
+  EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsBefore())) << name;
+  EXPECT_EQ(NamesIn(directory.Path()), before) << name;
+  more(session);
+}
+
 struct NoNodeCase {
   const char* Name;
   std::vector<std::string> Arguments;
@@ -43,22 +63,12 @@ TEST(NoNodeNumber, GivesTheUsageAndExitCodeTwoWithTheTerminalAndTheDirectoryUnto
       {"the caller on standard output", {"", "--stdio"}, false},
   };
   for (const NoNodeCase& c : cases) {
-    ScratchDir directory;
-    // A node 1 that the door would play: the old default must not start a visit.
-    WriteCallerNode(directory);
-    const std::vector<std::string> before = NamesIn(directory.Path());
-    PtySession session(Door, c.Arguments, directory.Path());
-    std::optional<ProgramEnd> end = session.WaitForEnd();
-    ASSERT_TRUE(end) << c.Name << ": the door did not end\n" << session.Terminal().Dump();
-    EXPECT_TRUE(end->Exited && end->Code == 2) << c.Name << ": " << end->Code;
-    EXPECT_EQ(session.ErrorOutput(), c.UsageShown ? std::string(DoorUsage) : "") << c.Name;
-    // Nothing drawn: no cleared screen, no colours, no size asked for, no bell.
-    EXPECT_TRUE(session.Terminal().ColourSequences().empty()) << c.Name;
-    EXPECT_TRUE(session.Terminal().WindowRequests().empty()) << c.Name;
-    EXPECT_EQ(session.Terminal().Screen().BellCount(), 0) << c.Name;
-    EXPECT_FALSE(session.Terminal().Find("Error #1")) << c.Name;
-    EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsBefore())) << c.Name;
-    EXPECT_EQ(NamesIn(directory.Path()), before) << c.Name;
+    // The old default, node 1, must not start a visit.
+    ExpectPlainRun(c.Name, c.Arguments, 2, [&](const PtySession& session) {
+      EXPECT_EQ(session.ErrorOutput(), c.UsageShown ? std::string(DoorUsage) : "") << c.Name;
+      EXPECT_EQ(session.Terminal().Screen().BellCount(), 0) << c.Name;
+      EXPECT_FALSE(session.Terminal().Find("Error #1")) << c.Name;
+    });
   }
 }
 
@@ -88,6 +98,30 @@ TEST(OptionMistake, OnAStandardOutputThatIsNotTheConsoleIsOnePlainLine) {
     EXPECT_TRUE(run.End->Exited && run.End->Code == 2) << c.Name << ": " << run.End->Code;
     EXPECT_EQ(run.Output, c.Output) << c.Name;
     EXPECT_EQ(NamesIn(directory.Path()), before) << c.Name;
+  }
+}
+
+// The check as the sysop runs it at a terminal: plain lines, the terminal's modes untouched,
+// no file made, and the exit code a visit would end with.
+TEST(NodeCheck, AtATerminalPrintsPlainLinesAndChangesNothing) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    int Code;
+    std::string LastLine;
+  };
+  const Case cases[] = {
+      {"a good node", {"1", "--check"}, 0, "Result: a visit can start (exit code 0)"},
+      {"a node without its configuration",
+       {"2", "--check", "--stdio"},
+       3,
+       "Result: a visit would end with exit code 3"},
+  };
+  for (const Case& c : cases) {
+    ExpectPlainRun(c.Name, c.Arguments, c.Code, [&](const PtySession& session) {
+      EXPECT_TRUE(session.Terminal().Find(c.LastLine)) << c.Name << session.Terminal().Dump();
+      EXPECT_EQ(session.ErrorOutput(), "") << c.Name;
+    });
   }
 }
 
