@@ -166,13 +166,6 @@ PlayerRecord FreshRecord(const std::string& date) {
   return record;
 }
 
-std::string WriteTable(const std::vector<PlayerRecord>& table) {
-  std::string bytes;
-  bytes.reserve(table.size() * RecordSize);
-  for (const PlayerRecord& record : table) AppendPlayerRecord(bytes, record);
-  return bytes;
-}
-
 void ReplaceOrStop(const std::string& path, std::string_view content) {
   if (int error = ReplaceFile(path, content)) ReportFileError(error, path);
 }
@@ -215,11 +208,9 @@ void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
 // rewrites leaves the old table, whose next admission crowns the same leader again. The leader
 // is a copy: the table it came from is replaced here.
 void RollMonthOver(PlayerRecord leader) {
-  std::string score = std::to_string(ScoreOf(leader));
-  FormatThousands(score);
-  ReplaceOrStop(ChampionFileName, HarmlessText(leader.Name) + "\r\n" + score + "\r\n");
+  ReplaceOrStop(ChampionFileName, ChampionFileText(leader));
   PlayerTable = {FreshRecord(DateText)};
-  ReplaceOrStop(PlayerFileName, WriteTable(PlayerTable));
+  ReplaceOrStop(PlayerFileName, PlayerFileText(PlayerTable));
   HasRecord = true;
   GameState.SavedScoreText = "0";
   CallerDays = std::string(DayCount, 'O');
@@ -310,6 +301,19 @@ std::string WritePlayerRecord(const PlayerRecord& record) {
   return bytes;
 }
 
+std::string ChampionFileText(const PlayerRecord& leader) {
+  std::string score = std::to_string(ScoreOf(leader));
+  FormatThousands(score);
+  return HarmlessText(leader.Name) + "\r\n" + score + "\r\n";
+}
+
+std::string PlayerFileText(const std::vector<PlayerRecord>& table) {
+  std::string bytes;
+  bytes.reserve(table.size() * RecordSize);
+  for (const PlayerRecord& record : table) AppendPlayerRecord(bytes, record);
+  return bytes;
+}
+
 std::int32_t ScoreOf(const PlayerRecord& record) {
   return ScoreValue(record.MonthScore);
 }
@@ -328,7 +332,7 @@ void AdmitPlayer() {
     std::optional<std::vector<PlayerRecord>> table = ReadPlayerFile(MostPlayers * RecordSize);
     if (!table) {
       table = {FreshRecord(DateText)};
-      ReplaceOrStop(PlayerFileName, WriteTable(*table));
+      ReplaceOrStop(PlayerFileName, PlayerFileText(*table));
     }
     PlayerTable = std::move(*table);
     if (TableHasEnded()) {
@@ -405,7 +409,7 @@ void StoreScore() {
     StoredScore = score;
     PlayerRecord caller = *own;
     PlayerTable = PlaceInStandings(std::move(PlayerTable), caller, score);
-    ReplaceOrStop(PlayerFileName, WriteTable(PlayerTable) + unused);
+    ReplaceOrStop(PlayerFileName, PlayerFileText(PlayerTable) + unused);
   });
   if (!kept) TellScoreNotKept();
 }

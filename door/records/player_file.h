@@ -24,6 +24,11 @@ void ResetPlayerState();
 std::vector<PlayerRecord> ReadPlayerRecords(std::string_view bytes);
 // The 80 bytes of a record: its Stored bytes, or its fields when it has none.
 std::string WritePlayerRecord(const PlayerRecord& record);
+// The player file's bytes for a table.
+std::string PlayerFileText(const std::vector<PlayerRecord>& table);
+// The champion file that crowns the leader: the name made harmless and the score with its
+// thousands separators, two CR LF lines.
+std::string ChampionFileText(const PlayerRecord& leader);
 // A record's MonthScore by the number rule, held within 32 bits.
 std::int32_t ScoreOf(const PlayerRecord& record);
 

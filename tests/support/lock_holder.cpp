@@ -12,8 +12,9 @@
 LockHolder::LockHolder(const std::string& path) {
   int ready[2];
   int release[2];
-  EXPECT_EQ(pipe(ready), 0);
-  EXPECT_EQ(pipe(release), 0);
+  // Closed on exec: a program that the test starts meanwhile must not keep the lock held.
+  EXPECT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(release, O_CLOEXEC), 0);
   std::fflush(nullptr);
   holder_ = fork();
   if (holder_ == 0) {
