@@ -2,7 +2,8 @@
 # Installs what building and testing the door needs, when it is missing: a C++20 compiler,
 # CMake and GoogleTest, Python for the include check, the programs that the end-to-end tests
 # put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
-# pages render cleanly, all from Debian's packages.
+# pages render cleanly, Chromium and html5lib, which load and validate the standings' web page,
+# all from Debian's packages.
 set -euo pipefail
 
 missing=()
@@ -15,6 +16,9 @@ command -v picocom >/dev/null 2>&1 || missing+=(picocom)
 command -v telnet >/dev/null 2>&1 || missing+=(telnet)
 command -v man >/dev/null 2>&1 || missing+=(man-db)
 command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+# Debian's own Python, which the page's checker runs, whatever python3 comes first on PATH.
+/usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1 || missing+=(python3-html5lib)
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

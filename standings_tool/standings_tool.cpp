@@ -16,6 +16,7 @@
 #include "door/records/high_scores.h"
 #include "door/records/player_state.h"
 #include "door/records/standings_edit.h"
+#include "door/records/web_page.h"
 #include "door/startup/comm_values.h"
 #include "door/startup/node_config.h"
 #include "platform/files/files.h"
@@ -85,15 +86,19 @@ std::vector<std::string> ConfiguredBulletins(std::vector<std::string>& plain) {
   return ansi;
 }
 
-// Every bulletin rewritten from the files as they are now.
+// The web page, when tolvex.ini names one, and every bulletin rewritten from the files as they
+// are now.
 void WriteEveryBulletin(const StandingsFiles& files) {
   std::vector<std::string> plain;
   const std::vector<std::string> ansi = ConfiguredBulletins(plain);
+  const Standings standings = StandingsOf(files);
+  std::string page;
+  if (int error = WriteStandingsPage(standings, page)) FailOnFile(error, page);
+  if (!page.empty()) Print("Wrote " + HarmlessText(page));
   if (ansi.empty()) {
     Print("No tolvex1.cfg to tolvex9.cfg here: no bulletin to write.");
     return;
   }
-  const Standings standings = StandingsOf(files);
   for (const std::string& path : ansi) {
     Replace(path, AnsiBulletin(standings));
     Print("Wrote " + Cp437TextToUtf8(HarmlessText(path)));

@@ -18,6 +18,7 @@
 #include "door/records/high_scores.h"
 #include "door/records/make_up_days.h"
 #include "door/records/player_file.h"
+#include "door/records/web_page.h"
 #include "door/serial/com_port.h"
 #include "door/startup/door_options.h"
 #include "door/startup/drop_file.h"
@@ -72,6 +73,7 @@ bool PlayOneGame() {
   StartGame();
   if (PlayGame() == GameEnd::Quit) return false;
   StoreScore();
+  WriteStandingsPageAfterStore();
   MakeUpDays();
   GameState.SavedScoreText = GameState.ScoreText;
   return LastKey != "Q";

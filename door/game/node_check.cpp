@@ -15,6 +15,7 @@
 #include "door/startup/caller_line.h"
 #include "door/startup/comm_values.h"
 #include "door/startup/door_options.h"
+#include "door/startup/door_settings.h"
 #include "door/startup/drop_file.h"
 #include "door/startup/node_config.h"
 #include "door/startup/node_refusal.h"
@@ -129,6 +130,28 @@ void CheckLock(NodeCheckReport& report) {
   } else {
     Say(report, "Lock", shown);
     Problem(report, error, FileErrorText(error, LockFileName));
+  }
+}
+
+// The optional settings file, and the web page it names.
+void CheckSettings(NodeCheckReport& report) {
+  const DoorSettingsFields settings = ReadDoorSettings();
+  if (!settings.FoundPath) {
+    Say(report, "Settings", std::string("none (no ") + SettingsFileName + ": no web page)");
+    return;
+  }
+  Say(report, "Settings", ShownPath(*settings.FoundPath));
+  if (settings.Error != 0) {
+    Problem(report, settings.Error, FileErrorText(settings.Error, *settings.FoundPath));
+    return;
+  }
+  for (const std::string& unknown : settings.UnknownKeys)
+    Warn(report, "a line the door does not know in " + std::string(SettingsFileName) + ": " +
+                     HarmlessText(unknown));
+  if (settings.WebPagePath) {
+    CheckReplacedFile(report, "Web page", ResolveDosPath(*settings.WebPagePath));
+  } else {
+    Say(report, "Web page", "none (no web_page line)");
   }
 }
 
@@ -248,6 +271,7 @@ NodeCheckReport CheckNode(int argc, const char* const* argv) {
       CheckReplacedFile(report, "Champion", ChampionFileName);
       CheckAppendedFile(report, "Log", "tolvex.log");
       CheckLock(report);
+      CheckSettings(report);
     }
   }
   Say(report, "Result",

@@ -190,19 +190,6 @@ void MarkPlayedDays(std::string& days, std::string_view marks) {
     if (marks[day] == 'X') days[day] = 'X';
 }
 
-// The body under the shared files' lock; the wait for it is the caller's to see.
-void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
-  int error = WithFileLock(
-      LockFileName, exclusive,
-      [&] {
-        EndLockWatch();
-        body();
-      },
-      WatchLockWait);
-  if (error == ETIMEDOUT) GiveUpLockWait(LockFileName);
-  if (error != 0) ReportFileError(error, LockFileName);
-}
-
 // The roll-over: the leader of the month that ended becomes the champion, and the new month
 // starts with the caller alone. The champion is written first, so that a crash between the two
 // rewrites leaves the old table, whose next admission crowns the same leader again. The leader
@@ -412,6 +399,18 @@ void StoreScore() {
     ReplaceOrStop(PlayerFileName, PlayerFileText(PlayerTable) + unused);
   });
   if (!kept) TellScoreNotKept();
+}
+
+void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
+  int error = WithFileLock(
+      LockFileName, exclusive,
+      [&] {
+        EndLockWatch();
+        body();
+      },
+      WatchLockWait);
+  if (error == ETIMEDOUT) GiveUpLockWait(LockFileName);
+  if (error != 0) ReportFileError(error, LockFileName);
 }
 
 Standings ReadStandings() {

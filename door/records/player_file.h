@@ -5,12 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "door/records/player_state.h"
+
+// Runs body under the shared files' lock (exclusive, or shared with other readers); the wait for
+// it is the caller's to see, and a lock that cannot be had ends the door with its error.
+void LockSharedFiles(bool exclusive, const std::function<void()>& body);
 
 void AdmitPlayer();
 void StoreScore();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "door/records/web_page.h"
 #include "platform/files/files.h"
 #include "platform/text/cp437.h"
 #include "tests/support/lock_holder.h"
@@ -85,8 +86,10 @@ class ToolRun {
   std::optional<ProgramEnd> end_;
 };
 
-// Two nodes, each with its own bulletins, the second's in a folder of their own.
+// Two nodes, each with its own bulletins, the second's in a folder of their own, and the web
+// page beside them.
 void WriteNodes(const ScratchDir& dir) {
+  dir.WriteFile("tolvex.ini", "web_page = bulletins\\standings.html\r\n");
   dir.WriteFile("tolvex1.cfg",
                 ScratchDir::DosLines({"COM1", "NO", "1 dorinfo1.def", "node1.ans", "node1.asc"}));
   std::filesystem::create_directory("bulletins");
@@ -219,6 +222,19 @@ TEST(StandingsTool, EachChangeWaitsForTheLockAndLeavesTheFilesAndBulletinsAgreei
       EXPECT_EQ(BulletinNames(ReadWholeFile(plain).value_or("")), expected) << c.Name << plain;
     }
     const std::string champion = c.Champion.substr(0, c.Champion.find('\r'));
+    // The web page too, its names escaped for HTML.
+    const std::string page = ReadWholeFile("bulletins/standings.html").value_or("");
+    EXPECT_NE(page.find("<span class=\"name\">" + champion + "</span>"), std::string::npos)
+        << c.Name;
+    std::size_t row = 0;
+    for (const std::string& name : expected) {
+      const std::string cell = "<td class=\"name\">" + EscapedForHtml(name) + "</td>";
+      row = page.find(cell, row);
+      EXPECT_NE(row, std::string::npos) << c.Name << ": " << cell;
+    }
+    EXPECT_EQ(page.find("<td class=\"name\">", row == std::string::npos ? 0 : row + 1),
+              std::string::npos)
+        << c.Name << ": more rows than players";
     for (const char* ansi : {"node1.ans", "bulletins/Tolvex.ans"}) {
       const std::string text = ReadWholeFile(ansi).value_or("");
       EXPECT_NE(text.find(champion), std::string::npos) << c.Name << ansi;

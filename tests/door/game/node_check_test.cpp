@@ -90,7 +90,29 @@ TEST_F(NodeCheckTest, ReportsWhatTheNodeWouldDoAndChangesNothing) {
         "Standings: " + here + "/tolvex.dat (not there yet; its folder can take it)",
         "Log: " + here + "/tolvex.log (not there yet; its folder can take it)",
         "Lock: " + here + "/tolvex.lck (not there yet; the first visit makes it)",
+        "Settings: none (no tolvex.ini: no web page)", "Result: a visit can start (exit code 0)"}},
+      {"a settings file that names the web page",
+       [](const ScratchDir& dir) {
+         GoodLocalNode(dir);
+         std::filesystem::create_directory("site");
+         dir.WriteFile("Tolvex.INI", "; the web site\nweb_page = site\\keno.html\ncolour = blue\n");
+       },
+       {"1"},
+       0,
+       {"Settings: " + here + "/Tolvex.INI",
+        "Warning: a line the door does not know in tolvex.ini: colour = blue",
+        "Web page: " + here + "/site/keno.html (not there yet; its folder can take it)",
         "Result: a visit can start (exit code 0)"}},
+      {"a web page whose folder is gone",
+       [](const ScratchDir& dir) {
+         GoodLocalNode(dir);
+         dir.WriteFile("tolvex.ini", "web_page = /nonexistent-folder/keno.html\n");
+       },
+       {"1"},
+       2,
+       {"Web page: /nonexistent-folder/keno.html",
+        "Problem: its folder /nonexistent-folder cannot take a new file: No such file or "
+        "directory"}},
       {"a caller on standard input and output, files already there",
        [](const ScratchDir& dir) {
          GoodLocalNode(dir);
