@@ -52,10 +52,18 @@ void Print(const std::string& line) {
   Fail(error, FileErrorText(error, path));
 }
 
-// A name as the sysop typed it, in UTF-8, as the player file holds it, in code page 437.
+[[noreturn]] void UsageMistake(const std::string& what);
+
+// A name as the sysop typed it, in UTF-8, as the player file holds it, in code page 437. A
+// character that code page 437 lacks would be dropped and the name would name another player:
+// such a name is refused.
 std::string RecordNameOf(std::string_view typed) {
   Utf8LineDecoder decoder;
-  return decoder.Decode(typed);
+  std::string name = decoder.Decode(typed);
+  if (Cp437TextToUtf8(name) != typed)
+    UsageMistake("a name with a character that no name in the standings can hold: " +
+                 HarmlessText(typed));
+  return name;
 }
 
 // A name from the player file as the sysop's terminal shows it.

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "door/game/door_main.h"
 #include "door/game/door_usage.h"
@@ -20,7 +21,8 @@ int RunDoorProgram(int argc, char** argv, void (*prepare)()) {
   // The first thing a sysop types after installing: the usage, with the terminal and the
   // directory left as they are. Standard error is not the door's to write when the caller is on
   // standard input and output.
-  if (!NodeNumberGiven(argc, argv)) {
+  // "tolvex --check" asks about a node without naming it.
+  if (!NodeNumberGiven(argc, argv) || std::string_view(argv[1]) == "--check") {
     if (!OptionNamed(argc, argv, "--stdio")) WriteAll(STDERR_FILENO, DoorUsage);
     return BadOptionExitCode;
   }

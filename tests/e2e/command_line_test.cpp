@@ -61,6 +61,7 @@ TEST(NoNodeNumber, GivesTheUsageAndExitCodeTwoWithTheTerminalAndTheDirectoryUnto
       {"an empty first argument", {""}, true},
       {"options without the node", {"", "--telnet"}, true},
       {"the caller on standard output", {"", "--stdio"}, false},
+      {"a check without the node", {"--check"}, true},
   };
   for (const NoNodeCase& c : cases) {
     // The old default, node 1, must not start a visit.

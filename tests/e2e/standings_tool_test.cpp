@@ -283,7 +283,9 @@ TEST(StandingsTool, RefusesAMistakeOnTheCommandLineWithExitCodeTwo) {
       {"remove"},
       {"rename", "JANE DOE"},
       {"list", "--merge"},
-      {"rename", "JANE DOE", std::string(26, 'N')}};
+      {"rename", "JANE DOE", std::string(26, 'N')},
+      // The check mark has no place in code page 437: dropped, the name would be JANE DOE's.
+      {"remove", "JANE DOE\xE2\x9C\x93"}};
   for (const std::vector<std::string>& arguments : mistakes) {
     ScratchDir dir;
     WriteStandings();
