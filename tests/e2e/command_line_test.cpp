@@ -19,7 +19,7 @@ namespace {
 
 const std::string Door = TOLVEX_BINARY;
 
-// The names in the directory, so that a test sees every file a run left; the session's own
+// The names in the directory, so that a test sees every file a run left; the pty runner's own
 // file for the program's standard error is none of the door's.
 std::vector<std::string> NamesIn(const std::filesystem::path& directory) {
   std::vector<std::string> names;
