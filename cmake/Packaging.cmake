@@ -6,7 +6,7 @@
 # install-xtrn.ini, the README and the manual pages, ready to unpack under a BBS's door folder.
 
 set(TOLVEX_MAN_PAGES)
-foreach(page tolvex tolvset)
+foreach(page tolvex tolvset tolvscore)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
   list(APPEND TOLVEX_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${page}.1)
 endforeach()
@@ -16,7 +16,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/xtrn/install
         DESTINATION share/doc/tolvex)
 
 # The door directory of the tarball, left out of a plain cmake --install.
-install(TARGETS tolvex tolvset RUNTIME DESTINATION . COMPONENT DoorDirectory EXCLUDE_FROM_ALL)
+install(TARGETS tolvex tolvset tolvscore RUNTIME DESTINATION . COMPONENT DoorDirectory
+        EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/xtrn/install-xtrn.ini
         DESTINATION . COMPONENT DoorDirectory EXCLUDE_FROM_ALL)
 install(FILES ${TOLVEX_MAN_PAGES} DESTINATION man/man1 COMPONENT DoorDirectory EXCLUDE_FROM_ALL)

@@ -3,7 +3,8 @@
 # It comes in parts: building the programs needs a C++20 compiler and CMake alone; the tests
 # need GoogleTest as well, Python for the floors' checker, the programs that the end-to-end tests
 # put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
-# pages render cleanly; the checks beyond the tests need clang with its libFuzzer runtime for the
+# pages render cleanly, and Chromium and html5lib, which load and validate the standings' web
+# page; the checks beyond the tests need clang with its libFuzzer runtime for the
 # fuzz targets, and clang-format and clang-tidy.
 #   install-deps.sh          the build and the tests
 #   install-deps.sh --build  the build alone (the demo builds the programs without the tests)
@@ -33,6 +34,9 @@ if [ "$with_tests" -eq 1 ]; then
   command -v telnet >/dev/null 2>&1 || missing+=(telnet)
   command -v man >/dev/null 2>&1 || missing+=(man-db)
   command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+  command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+  # Debian's own Python, which the page's checker runs, whatever python3 comes first on PATH.
+  /usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1 || missing+=(python3-html5lib)
 fi
 
 if [ "$with_clang" -eq 1 ]; then

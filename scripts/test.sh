@@ -63,7 +63,7 @@ TestRelease() {
   local door=build/shipped/door/game/tolvex
   local version program shown
   version=$(sed -n 's/^project(tolvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-  for program in "$door" build/shipped/config_tool/tolvset; do
+  for program in "$door" build/shipped/config_tool/tolvset build/shipped/standings_tool/tolvscore; do
     shown=$("$program" --version)
     if [ "$shown" != "$(basename "$program") $version" ]; then
       echo "$program --version shows \"$shown\", not version $version" >&2
@@ -107,7 +107,7 @@ CheckTidy() {
   [ -f build/fuzz/compile_commands.json ] ||
     cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DTOLVEX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-  if ! run-clang-tidy -p build/fuzz -j "$jobs" -quiet "^$root/(platform|door|config_tool)/" \
+  if ! run-clang-tidy -p build/fuzz -j "$jobs" -quiet "^$root/(platform|door|config_tool|standings_tool)/" \
     >build/fuzz/tidy.log 2>&1; then
     # Without its colours, the commands it ran and the counts of warnings hidden in headers.
     sed 's/\x1b\[[0-9;]*m//g' build/fuzz/tidy.log |

@@ -103,6 +103,15 @@ std::string Rule(std::size_t width) {
   return std::string(width, "─"_cp437[0]);
 }
 
+void WriteBulletin(const std::string& configuredPath, const std::string& content) {
+  std::string path = ResolveDosPath(configuredPath);
+  if (int error = ReplaceFile(path, content)) ReportFileError(error, path);
+}
+
+}  // namespace
+
+const StoredScreen HighScoreHeader{HeaderChunkViews};
+
 std::string AnsiBulletin(const Standings& standings) {
   std::string text;
   for (std::string_view chunk : HighScoreHeader) text += std::string(chunk) + LineEnd;
@@ -149,15 +158,6 @@ std::string PlainBulletin(const Standings& standings) {
   }
   return text;
 }
-
-void WriteBulletin(const std::string& configuredPath, const std::string& content) {
-  std::string path = ResolveDosPath(configuredPath);
-  if (int error = ReplaceFile(path, content)) ReportFileError(error, path);
-}
-
-}  // namespace
-
-const StoredScreen HighScoreHeader{HeaderChunkViews};
 
 void ShowHighScores() {
   BoardShown = false;

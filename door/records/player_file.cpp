@@ -166,13 +166,6 @@ PlayerRecord FreshRecord(const std::string& date) {
   return record;
 }
 
-std::string WriteTable(const std::vector<PlayerRecord>& table) {
-  std::string bytes;
-  bytes.reserve(table.size() * RecordSize);
-  for (const PlayerRecord& record : table) AppendPlayerRecord(bytes, record);
-  return bytes;
-}
-
 void ReplaceOrStop(const std::string& path, std::string_view content) {
   if (int error = ReplaceFile(path, content)) ReportFileError(error, path);
 }
@@ -197,30 +190,15 @@ void MarkPlayedDays(std::string& days, std::string_view marks) {
     if (marks[day] == 'X') days[day] = 'X';
 }
 
-// The body under the shared files' lock; the wait for it is the caller's to see.
-void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
-  int error = WithFileLock(
-      LockFileName, exclusive,
-      [&] {
-        EndLockWatch();
-        body();
-      },
-      WatchLockWait);
-  if (error == ETIMEDOUT) GiveUpLockWait(LockFileName);
-  if (error != 0) ReportFileError(error, LockFileName);
-}
-
 // The roll-over: the leader of the month that ended becomes the champion, and the new month
 // starts with the caller alone. The champion is written first, so that a crash between the two
 // rewrites leaves the old table, whose next admission crowns the same leader again. The leader
 // is a copy: the table it came from is replaced here.
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives the table.
 void RollMonthOver(PlayerRecord leader) {
-  std::string score = std::to_string(ScoreOf(leader));
-  FormatThousands(score);
-  ReplaceOrStop(ChampionFileName, HarmlessText(PlayerNameOf(leader)) + "\r\n" + score + "\r\n");
+  ReplaceOrStop(ChampionFileName, ChampionFileText(leader));
   PlayerTable = {FreshRecord(DateText)};
-  ReplaceOrStop(PlayerFileName, WriteTable(PlayerTable));
+  ReplaceOrStop(PlayerFileName, PlayerFileText(PlayerTable));
   HasRecord = true;
   GameState.SavedScoreText = "0";
   CallerDays = std::string(DayCount, 'O');
@@ -329,6 +307,19 @@ std::string WritePlayerRecord(const PlayerRecord& record) {
   return bytes;
 }
 
+std::string ChampionFileText(const PlayerRecord& leader) {
+  std::string score = std::to_string(ScoreOf(leader));
+  FormatThousands(score);
+  return HarmlessText(PlayerNameOf(leader)) + "\r\n" + score + "\r\n";
+}
+
+std::string PlayerFileText(const std::vector<PlayerRecord>& table) {
+  std::string bytes;
+  bytes.reserve(table.size() * RecordSize);
+  for (const PlayerRecord& record : table) AppendPlayerRecord(bytes, record);
+  return bytes;
+}
+
 std::int32_t ScoreOf(const PlayerRecord& record) {
   return ScoreValue(record.MonthScore);
 }
@@ -352,7 +343,7 @@ void AdmitPlayer() {
     std::optional<std::vector<PlayerRecord>> table = ReadPlayerFile(MostPlayers * RecordSize);
     if (!table) {
       table = {FreshRecord(DateText)};
-      ReplaceOrStop(PlayerFileName, WriteTable(*table));
+      ReplaceOrStop(PlayerFileName, PlayerFileText(*table));
     }
     PlayerTable = std::move(*table);
     if (TableHasEnded()) {
@@ -430,9 +421,21 @@ void StoreScore() {
     StoredScore = score;
     auto ownSlot = static_cast<std::size_t>(own - PlayerTable.begin());
     PlayerTable = PlaceInStandings(std::move(PlayerTable), ownSlot, score);
-    ReplaceOrStop(PlayerFileName, WriteTable(PlayerTable) + unused);
+    ReplaceOrStop(PlayerFileName, PlayerFileText(PlayerTable) + unused);
   });
   if (!kept) TellScoreNotKept();
+}
+
+void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
+  int error = WithFileLock(
+      LockFileName, exclusive,
+      [&] {
+        EndLockWatch();
+        body();
+      },
+      WatchLockWait);
+  if (error == ETIMEDOUT) GiveUpLockWait(LockFileName);
+  if (error != 0) ReportFileError(error, LockFileName);
 }
 
 Standings ReadStandings() {

@@ -15,3 +15,5 @@ std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::st
 // The system's part (platform/terminal/posix/program_usage.cpp): all of an answer written to
 // standard output, going on after short writes and interruptions; false when it cannot be.
 bool WriteAnswer(std::string_view text);
+// The same on standard error, for a mistake told before the platform is there.
+bool WriteComplaint(std::string_view text);

@@ -21,6 +21,7 @@ namespace {
 
 const std::string Door = TOLVEX_BINARY;
 const std::string Tolvset = TOLVSET_BINARY;
+const std::string Tolvscore = TOLVSCORE_BINARY;
 const std::filesystem::path SourceDir = TOLVEX_SOURCE_DIR;
 
 struct UsageCase {
@@ -61,19 +62,24 @@ const std::string DoorVersion = std::string("tolvex ") + ProgramVersionText + "\
 const std::string TolvsetVersion = std::string("tolvset ") + ProgramVersionText + "\n";
 const std::string DoorUsageLine = "Usage: tolvex NODE [OPTION]...";
 const std::string TolvsetUsageLine = "Usage: tolvset";
+const std::string TolvscoreVersion = std::string("tolvscore ") + ProgramVersionText + "\n";
+const std::string TolvscoreUsageLine = "Usage: tolvscore list [--json]";
 
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, UsageRequest,
-    testing::Values(UsageCase{"DoorHelp", Door, {"--help"}, DoorUsageLine},
-                    UsageCase{"DoorHelpAfterTheNode", Door, {"1", "--help"}, DoorUsageLine},
-                    UsageCase{"DoorHelpAmongOptions",
-                              Door,
-                              {"1", "--stdio", "--help", "--telnet"},
-                              DoorUsageLine},
-                    UsageCase{"DoorVersion", Door, {"--version"}, DoorVersion},
-                    UsageCase{"DoorVersionAfterTheNode", Door, {"1", "--version"}, DoorVersion},
-                    UsageCase{"TolvsetHelp", Tolvset, {"--help"}, TolvsetUsageLine},
-                    UsageCase{"TolvsetVersion", Tolvset, {"--version"}, TolvsetVersion}),
+    testing::Values(
+        UsageCase{"DoorHelp", Door, {"--help"}, DoorUsageLine},
+        UsageCase{"DoorHelpAfterTheNode", Door, {"1", "--help"}, DoorUsageLine},
+        UsageCase{
+            "DoorHelpAmongOptions", Door, {"1", "--stdio", "--help", "--telnet"}, DoorUsageLine},
+        UsageCase{"DoorVersion", Door, {"--version"}, DoorVersion},
+        UsageCase{"DoorVersionAfterTheNode", Door, {"1", "--version"}, DoorVersion},
+        UsageCase{"TolvsetHelp", Tolvset, {"--help"}, TolvsetUsageLine},
+        UsageCase{"TolvsetVersion", Tolvset, {"--version"}, TolvsetVersion},
+        UsageCase{"TolvscoreHelp", Tolvscore, {"--help"}, TolvscoreUsageLine},
+        UsageCase{
+            "TolvscoreHelpAfterAnAction", Tolvscore, {"remove", "--help"}, TolvscoreUsageLine},
+        UsageCase{"TolvscoreVersion", Tolvscore, {"--version"}, TolvscoreVersion}),
     [](const testing::TestParamInfo<UsageCase>& param) { return param.param.Name; });
 
 TEST(UsageInATerminal, LeavesTheTerminalAsItWasFound) {
@@ -153,10 +159,11 @@ TEST(UsageText, ListsTheOptionsOfTheReadmeAndTheManualPages) {
   EXPECT_TRUE(door.contains("--socket N") && door.contains("--help")) << door.size();
   EXPECT_EQ(UpperCased(door), ManualOptions("tolvex.1"));
   EXPECT_EQ(UpperCased(HelpOptions(Tolvset)), ManualOptions("tolvset.1"));
+  EXPECT_EQ(UpperCased(HelpOptions(Tolvscore)), ManualOptions("tolvscore.1"));
 }
 
 TEST(UsageText, TheInstalledManualPagesCarryTheProgramsVersion) {
-  for (const char* page : {"tolvex.1", "tolvset.1"}) {
+  for (const char* page : {"tolvex.1", "tolvset.1", "tolvscore.1"}) {
     const std::string text = TextOf(std::filesystem::path(TOLVEX_MAN_DIR) / page);
     EXPECT_NE(text.find(std::string(" \"Tolvex ") + ProgramVersionText + "\" "), std::string::npos)
         << page << ": " << text.substr(0, text.find('\n'));

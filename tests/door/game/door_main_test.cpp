@@ -224,14 +224,14 @@ TEST_F(DoorMainTest, AnAliasAloneIsThePlayerOfItsOldRecordAndIsStoredWithoutABla
   EXPECT_EQ(records[1].Days, "OOOXX" + std::string(26, 'O'));
 }
 
-TEST_F(DoorMainTest, NoArgumentIsNodeOne) {
+// The program answers a command line without a node number before the platform is there
+// (tests/e2e/command_line_test.cpp); a visit run without one is no node 1.
+TEST_F(DoorMainTest, NoArgumentIsNoNode) {
   WriteNode("1");
   TypeKeys("qn");
-  auto end = RunWith({});
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, 0);
-  EXPECT_EQ(NodeText, "1");
-  EXPECT_EQ(CallerInfo.FirstName, "JOHN");
+  EXPECT_EQ(RunWith({}), NodeCannotStartCode);
+  EXPECT_EQ(ConsoleScreen().RowText(1, 1, 75), InvalidNodeMessage);
+  EXPECT_EQ(CallerInfo.FirstName, "");
 }
 
 TEST_F(DoorMainTest, NodeZeroOneLooksForItsOwnFileName) {

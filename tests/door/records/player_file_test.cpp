@@ -21,6 +21,7 @@
 #include "platform/files/posix/file_calls.h"
 #include "platform/text/text_lines.h"
 #include "tests/support/line_pty.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_platform.h"
 #include "tests/support/standings_files.h"
@@ -429,39 +430,11 @@ class HeldLock {
   HeldLock() {
     WaitForLockUnder = FileSystem.WaitForLock;
     FileSystem.WaitForLock = WaitOnTheVirtualClock;
-    int ready[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release_), 0);
-    std::fflush(nullptr);
-    holder_ = fork();
-    if (holder_ == 0) {
-      int descriptor = open("tolvex.lck", O_RDWR | O_CREAT, 0666);
-      struct flock region {};
-      region.l_type = F_WRLCK;
-      region.l_whence = SEEK_SET;
-      fcntl(descriptor, F_SETLK, &region);
-      [[maybe_unused]] ssize_t told = write(ready[1], "r", 1);
-      char ignored;
-      close(release_[1]);
-      [[maybe_unused]] ssize_t got = read(release_[0], &ignored, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release_[0]);
-    char ignored;
-    EXPECT_EQ(read(ready[0], &ignored, 1), 1);
-    close(ready[0]);
   }
-  ~HeldLock() {
-    RestoreFileSystem();
-    close(release_[1]);
-    int status = 0;
-    waitpid(holder_, &status, 0);
-  }
+  ~HeldLock() { RestoreFileSystem(); }
 
  private:
-  pid_t holder_ = -1;
-  int release_[2] = {-1, -1};
+  LockHolder holder_;
 };
 
 TEST_F(PlayerFileTest, AWaitForALockThatStaysHeldTellsTheCallerAndGivesUpLeavingTheFiles) {
