@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "door/caller/terminal_output.h"
+#include "door/records/player_state.h"
 #include "door/startup/door_settings.h"
 #include "platform/files/files.h"
-#include "door/records/player_state.h"
 #include "platform/text/cp437.h"
 #include "platform/text/text_lines.h"
 

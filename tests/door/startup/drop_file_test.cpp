@@ -426,8 +426,10 @@ TEST_F(DropFileTest, ADirectoryInPlaceOfTheFileIsReportedAsMissing) {
   EXPECT_EQ(RunUntilEnd(ReadDropFile), NodeCannotStartCode);
   ExpectDropFileReport("Error #2 - chain.txt invalid or missing.");
   // The log names the reason, which the screen's words do not.
-  EXPECT_NE(ReadWholeFile("tolvex.log").value_or("").find("the drop file chain.txt cannot be "
-                                                          "read: Is a directory\r\n"),
+  EXPECT_NE(ReadWholeFile("tolvex.log")
+                .value_or("")
+                .find("the drop file chain.txt cannot be "
+                      "read: Is a directory\r\n"),
             std::string::npos);
 }
 
