@@ -355,7 +355,7 @@ bool OpenTtyLineAt(const std::string& path, Line& line, TtyClaim claim,
 }
 
 std::string TtyDeviceOf(int port) {
-  const std::string portName = "COM" + std::to_string(port);
+  std::string portName = "COM" + std::to_string(port);
   struct stat info {};
   if (lstat(portName.c_str(), &info) != 0) return "/dev/ttyS" + std::to_string(port - 1);
   return portName;
