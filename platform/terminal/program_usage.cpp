@@ -17,8 +17,9 @@ std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::st
     const std::string_view argument = argv[i];
     if (argument == "--help") return WriteAll(STDOUT_FILENO, usage) ? 0 : 1;
     if (argument == "--version") {
-      return WriteAll(STDOUT_FILENO, std::string(program) + " " + ProgramVersionText + "\n") ? 0
-                                                                                             : 1;
+      const std::string text =
+          std::string(program) + " " + ProgramVersionText + "\n" + ProgramCopyrightText;
+      return WriteAll(STDOUT_FILENO, text) ? 0 : 1;
     }
   }
   return std::nullopt;
