@@ -15,6 +15,17 @@ command -v picocom >/dev/null 2>&1 || missing+=(picocom)
 command -v telnet >/dev/null 2>&1 || missing+=(telnet)
 command -v man >/dev/null 2>&1 || missing+=(man-db)
 command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+# With --release, what scripts/release.sh needs too: the cross compilers for 64-bit and 32-bit
+# ARM (GoogleTest's sources for their tests), qemu-user-static to run what they build, lintian
+# for the Debian packages and debootstrap for the check on an older system.
+if [ "${1:-}" = --release ]; then
+  command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || missing+=(g++-aarch64-linux-gnu)
+  command -v arm-linux-gnueabihf-g++ >/dev/null 2>&1 || missing+=(g++-arm-linux-gnueabihf)
+  [ -f /usr/src/googletest/googletest/CMakeLists.txt ] || missing+=(googletest)
+  command -v qemu-aarch64-static >/dev/null 2>&1 || missing+=(qemu-user-static)
+  command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+  command -v debootstrap >/dev/null 2>&1 || missing+=(debootstrap)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
