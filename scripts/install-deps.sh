@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing the door needs, when it is missing: a C++20 compiler,
 # CMake and GoogleTest, Python for the include check, the programs that the end-to-end tests
-# put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
-# pages render cleanly, all from Debian's packages.
+# put at a caller's end (socat, picocom, telnet), man and groff, which check that the manual
+# pages render cleanly, and dpkg-dev, whose changelog reader checks the Debian package's
+# changelog, all from Debian's packages.
 set -euo pipefail
 
 missing=()
@@ -15,6 +16,7 @@ command -v picocom >/dev/null 2>&1 || missing+=(picocom)
 command -v telnet >/dev/null 2>&1 || missing+=(telnet)
 command -v man >/dev/null 2>&1 || missing+=(man-db)
 command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+command -v dpkg-parsechangelog >/dev/null 2>&1 || missing+=(dpkg-dev)
 # With --release, what scripts/release.sh needs too: the cross compilers for 64-bit and 32-bit
 # ARM (GoogleTest's sources for their tests), qemu-user-static to run what they build, lintian
 # for the Debian packages and debootstrap for the check on an older system.
