@@ -2,7 +2,7 @@
 # Builds the optimised programs and every test for an ARM target with Debian's cross compiler
 # (cmake/toolchains) and runs the whole suite under qemu-user-static.
 #
-# Usage: scripts/test-arm.sh aarch64|armhf [BUILD_DIR]
+# Usage: scripts/test-arm.sh aarch64|armhf [BUILD_DIR [CMAKE_OPTION...]]
 #
 # CTest starts each test program through the emulator. The end-to-end tests and the soak start
 # the door and tolvset themselves, ARM programs too, which Linux hands to the emulator only
@@ -16,16 +16,17 @@ case "$target" in
   aarch64) triplet=aarch64-linux-gnu toolchain=aarch64-linux-gnu qemu=aarch64 ;;
   armhf) triplet=arm-linux-gnueabihf toolchain=armhf-linux-gnueabihf qemu=arm ;;
   *)
-    echo "usage: $0 aarch64|armhf [BUILD_DIR]" >&2
+    echo "usage: $0 aarch64|armhf [BUILD_DIR [CMAKE_OPTION...]]" >&2
     exit 2
     ;;
 esac
 build=${2:-build/$target}
+shift $(($# < 2 ? $# : 2))
 jobs=$(nproc 2>/dev/null || echo 2)
 
 bash scripts/install-deps.sh --release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain.cmake"
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain.cmake" "$@"
 cmake --build "$build" -j "$jobs"
 
 # What qemu-user cannot do as Linux does, each left out with its reason:
@@ -52,6 +53,7 @@ in_emulating_namespace() {
   local ready
   ready=$(mktemp -u)
   mkfifo "$ready"
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
   unshare --user --mount --fork bash -c '
     read -r _ <"$0"
     mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
@@ -59,6 +61,8 @@ in_emulating_namespace() {
     shift
     exec "$@"' "$ready" "$rule" "$@" &
   local namespace=$!
+  # shellcheck disable=SC2064 # the namespace's process, as it is now
+  trap "kill $namespace 2>/dev/null || true" EXIT INT TERM
   while [ "$(readlink /proc/$namespace/ns/user)" = "$(readlink /proc/self/ns/user)" ]; do
     sleep 0.01
   done
@@ -67,6 +71,7 @@ in_emulating_namespace() {
   echo >"$ready"
   rm -f "$ready"
   wait "$namespace"
+  trap - EXIT INT TERM
 }
 
 if ! unshare --map-root-user --mount bash -c \
