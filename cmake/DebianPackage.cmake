@@ -31,7 +31,6 @@ string(REGEX REPLACE "^ \\.\n" "" TOLVEX_LICENCE_TEXT "${TOLVEX_LICENCE_TEXT}")
 file(WRITE ${TOLVEX_DEB_FILES}/copyright
      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: Tolvex
-Upstream-Contact: ${TOLVEX_MAINTAINER}
 
 Files: *
 Copyright: 2026-2027 The Tolvex developers
