@@ -82,7 +82,4 @@ if ! unshare --map-root-user --mount bash -c \
 fi
 
 export QEMU_LD_PREFIX=/usr/$triplet
-# The soak runs on its own after the rest: its nine doors and its killer keep to real seconds.
-in_emulating_namespace ctest --test-dir "$build" --output-on-failure -j "$jobs" \
-  -E "$exclude|^Soak\\."
-in_emulating_namespace ctest --test-dir "$build" --output-on-failure -R '^Soak\.'
+in_emulating_namespace ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude"
