@@ -64,7 +64,8 @@ const std::string TolvsetVersion =
     std::string("tolvset ") + ProgramVersionText + "\n" + ProgramCopyrightText;
 const std::string DoorUsageLine = "Usage: tolvex NODE [OPTION]...";
 const std::string TolvsetUsageLine = "Usage: tolvset";
-const std::string TolvscoreVersion = std::string("tolvscore ") + ProgramVersionText + "\n";
+const std::string TolvscoreVersion =
+    std::string("tolvscore ") + ProgramVersionText + "\n" + ProgramCopyrightText;
 const std::string TolvscoreUsageLine = "Usage: tolvscore list [--json]";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,7 +172,7 @@ TEST(UsageText, TheVersionsCopyrightIsTheLicencesAndTheManualPagesOne) {
   const std::string licence = TextOf(SourceDir / "LICENSE");
   EXPECT_TRUE(licence.starts_with("MIT License\n\n" + copyright + "\n")) << licence;
   EXPECT_NE(std::string(ProgramCopyrightText).find("MIT License"), std::string::npos);
-  for (const char* page : {"tolvex.1", "tolvset.1"}) {
+  for (const char* page : {"tolvex.1", "tolvset.1", "tolvscore.1"}) {
     std::string text = TextOf(SourceDir / "man" / page);
     const std::size_t start = text.find(".SH COPYRIGHT\n");
     ASSERT_NE(start, std::string::npos) << page;
