@@ -74,6 +74,16 @@ pid_t LaunchDoor(const DoorLaunch& launch) {
   ExecProgram(launch.Program, launch.Arguments);
 }
 
+std::optional<ProgramEnd> AwaitDoorEnd(pid_t& pid, int timeoutMs) {
+  std::optional<ProgramEnd> end = WaitForProcess(pid, timeoutMs);
+  if (!end) {
+    kill(pid, SIGKILL);
+    WaitForProcess(pid);
+  }
+  pid = -1;
+  return end;
+}
+
 CallerEnd::CallerEnd(int descriptor, bool utf8) : descriptor_(descriptor), utf8_(utf8) {}
 
 CallerEnd::~CallerEnd() {

@@ -38,6 +38,10 @@ struct DoorLaunch {
 // Starts the program; its process id.
 pid_t LaunchDoor(const DoorLaunch& launch);
 
+// How a launched door ended within the timeout: a door still running then is killed, and the
+// answer is nothing. The process is forgotten (pid -1) either way.
+std::optional<ProgramEnd> AwaitDoorEnd(pid_t& pid, int timeoutMs = PtyTimeoutMs);
+
 // The caller's end of the line: the bytes both ways, and the screen they draw.
 class CallerEnd {
  public:
