@@ -23,6 +23,7 @@
 #include "platform/text/text_lines.h"
 #include "tests/support/line_pty.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/seam_faults.h"
 #include "tests/support/sim_platform.h"
 #include "tests/support/standings_files.h"
 
@@ -646,15 +647,6 @@ TEST_F(PlayerFileTest, MoreThanNinetyNineRecordsAreReadAsTheFirstNinetyNineAndAl
   EXPECT_NE(SimConsoleBytes().find("your score was not kept"), std::string::npos);
 }
 
-// The largest piece that the store hands the system at once: what it holds of the file.
-std::size_t LargestWrite = 0;
-decltype(FileSystemCalls::Write) WriteUnder = nullptr;
-
-ssize_t MeasuredWrite(int descriptor, const void* buffer, size_t size) {
-  LargestWrite = std::max(LargestWrite, size);
-  return WriteUnder(descriptor, buffer, size);
-}
-
 // Megabytes of other bytes after the 99 records cost the store no more memory than a piece of
 // them: they are copied from the old file to the new one, and kept byte for byte.
 TEST_F(PlayerFileTest, ALongTailAfterTheRecordsIsCopiedInPiecesAndKept) {
@@ -667,12 +659,10 @@ TEST_F(PlayerFileTest, ALongTailAfterTheRecordsIsCopiedInPiecesAndKept) {
   std::ofstream("tolvex.dat", std::ios::binary | std::ios::app) << tail;
   Visit(1994, 3, 5, "PLAYER", "50");
   AdmitPlayer();
-  LargestWrite = 0;
-  WriteUnder = FileSystem.Write;
-  FileSystem.Write = MeasuredWrite;
+  WatchFileWriteSizes();
   Store("1,000");
   RestoreFileSystem();
-  EXPECT_LE(LargestWrite, ReplacementCopyBytes);
+  EXPECT_LE(LargestFileWrite(), ReplacementCopyBytes);
   std::string after = ReadFileStart("tolvex.dat", 99 * 80 + tail.size() + 1).value();
   ASSERT_EQ(after.size(), 99 * 80 + tail.size());
   EXPECT_EQ(PlayerFileFields(after.substr(0, 99 * 80)).front().Name, "PLAYER 50");

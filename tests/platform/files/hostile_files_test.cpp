@@ -16,6 +16,7 @@
 #include "platform/files/posix/file_calls.h"
 #include "platform/seam/platform.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/seam_faults.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -145,28 +146,18 @@ TEST_F(HostileFilesTest, AReplacementRemovesTheStrayNewFilesOfItsFileOnceTheyAre
   EXPECT_EQ(ReadWholeFile("tolvex.dat"), "new");
 }
 
-// The writes of the file operations: the largest piece handed to the system at once.
-std::size_t LargestWrite = 0;
-decltype(FileSystemCalls::Write) WriteUnder = nullptr;
-
-ssize_t MeasuredWrite(int descriptor, const void* buffer, size_t size) {
-  LargestWrite = std::max(LargestWrite, size);
-  return WriteUnder(descriptor, buffer, size);
-}
-
 // The old file's bytes past an offset follow the new content, copied a piece at a time; a
 // shorter old file adds nothing, and a missing one is made with the content alone.
 TEST_F(HostileFilesTest, AReplacementKeepsTheOldFilesTailInPieces) {
   std::string tail(3 * ReplacementCopyBytes + 123, '\0');
   for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<char>('a' + i % 26);
   dir_.WriteFile("tolvex.dat", std::string(160, 'r') + tail);
-  WriteUnder = FileSystem.Write;
-  FileSystem.Write = MeasuredWrite;
+  WatchFileWriteSizes();
   Replacement keep;
   keep.KeepOldFrom = 160;
   EXPECT_EQ(ReplaceFile("tolvex.dat", std::string(80, 'n'), keep), 0);
   EXPECT_EQ(ReadWholeFile("tolvex.dat"), std::string(80, 'n') + tail);
-  EXPECT_LE(LargestWrite, ReplacementCopyBytes);
+  EXPECT_LE(LargestFileWrite(), ReplacementCopyBytes);
 
   keep.KeepOldFrom = 1u << 30;
   EXPECT_EQ(ReplaceFile("tolvex.dat", "short", keep), 0);
