@@ -278,6 +278,8 @@ TEST_F(TtyClaimTest, ALockFileThatIsAnotherFilesNameIsNeitherTruncatedNorTaken) 
   const std::string content(105, 'v');
   for (bool fifo : {false, true}) {
     SCOPED_TRACE(fifo ? "a FIFO" : "a hard link");
+    // A lock file that a program killed before this test left is no part of the case.
+    unlink(lockFile_.c_str());
     if (fifo) {
       ASSERT_EQ(mkfifo(lockFile_.c_str(), 0644), 0);
     } else {
