@@ -29,6 +29,8 @@ namespace {
 const std::string Door = TOLVEX_BINARY;
 const std::string Harness = DOOR_HARNESS_BINARY;
 const std::string MenuLine = "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit";
+// A user of this machine who is neither the tests' user nor root.
+constexpr uid_t OtherUser = 4321;
 
 class HostileDoor : public testing::Test {
  protected:
@@ -105,6 +107,19 @@ TEST_F(HostileDoor, ACallerWhoFloodsKeysIsEndedAtTheTimeLimit) {
   }
   EXPECT_TRUE(timeUp) << caller_->Dump();
   ExpectEndsWith(0);
+}
+
+// A host that runs its doors as a user of their own, on a pty that user may not open: the door
+// cannot open the line anew, which is a file error with its number, not a caller who hung up.
+TEST_F(HostileDoor, ALineTheDoorMayNotOpenAnewIsAFileErrorAndNoHangUp) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may run the door as another user";
+  ASSERT_EQ(chmod(node_.Path().c_str(), 0777), 0);
+  const CookedPtyDoor door = LaunchOnCookedPty(Door, {"1", "--stdio"}, node_.Path(), OtherUser);
+  pid_ = door.Pid;
+  caller_.emplace(door.Master);
+  ExpectEndsWith(EACCES);
+  close(door.Slave);
+  EXPECT_EQ(File("tolvex.log").value_or("").find("carrier dropped"), std::string::npos);
 }
 
 }  // namespace

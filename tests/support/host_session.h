@@ -33,6 +33,9 @@ struct DoorLaunch {
   std::vector<std::pair<int, int>> Inherited;
   // A terminal made the door's controlling terminal, in a session of its own, as forkpty does.
   int ControllingTerminal = -1;
+  // The user (and group of the same number) the door runs as, as a host that runs its doors as
+  // a user of their own; nothing: the tests' user.
+  std::optional<uid_t> User = std::nullopt;
 };
 
 // Starts the program; its process id.
@@ -96,7 +99,8 @@ struct CookedPtyDoor {
 };
 CookedPtyDoor LaunchOnCookedPty(const std::string& program,
                                 const std::vector<std::string>& arguments,
-                                const std::filesystem::path& directory);
+                                const std::filesystem::path& directory,
+                                std::optional<uid_t> user = std::nullopt);
 // What a descriptor has within the timeout (one read), or an empty text.
 std::string ReadWithin(int descriptor, int timeoutMs = 2000);
 
