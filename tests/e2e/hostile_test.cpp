@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -23,6 +25,8 @@
 #include "tests/support/host_session.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/standings_files.h"
+#include "tests/support/whole_game.h"
 
 namespace {
 
@@ -31,6 +35,17 @@ const std::string Harness = DOOR_HARNESS_BINARY;
 const std::string MenuLine = "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit";
 // A user of this machine who is neither the tests' user nor root.
 constexpr uid_t OtherUser = 4321;
+
+// Today as the door dates a record, mm-dd-yyyy.
+std::string TodayDate() {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900);
+  return text;
+}
 
 class HostileDoor : public testing::Test {
  protected:
@@ -78,6 +93,33 @@ class HostileDoor : public testing::Test {
     EXPECT_EQ(end->Code, code) << caller_->Dump();
   }
 
+  // The caller plays a game and leaves; whether the farewell came, each step after the game
+  // waited for as long as given.
+  bool PlayAndLeave(int timeoutMs = PtyTimeoutMs) {
+    auto waitUntil = [&](const std::function<bool(const ScreenModel&)>& condition) {
+      return caller_->WaitUntil(condition);
+    };
+    if (!caller_->WaitForText(MenuLine) ||
+        !PlayWholeGame([&](std::string_view keys) { caller_->Send(keys); }, waitUntil))
+      return false;
+    caller_->Send("\r");
+    if (!caller_->WaitForText("Day or Quit? [M/Q]:", timeoutMs)) return false;
+    caller_->Send("q");
+    if (!caller_->WaitForText("Would you like to see the High Scores? [Y/N]", timeoutMs))
+      return false;
+    caller_->Send("n");
+    return caller_->WaitForText("Thanks for Playing", timeoutMs);
+  }
+
+  // The names in the node's directory.
+  std::vector<std::string> Entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(node_.Path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   std::optional<std::string> File(const std::string& name) {
     return ReadWholeFile((node_.Path() / name).string());
   }
@@ -107,6 +149,85 @@ TEST_F(HostileDoor, ACallerWhoFloodsKeysIsEndedAtTheTimeLimit) {
   }
   EXPECT_TRUE(timeUp) << caller_->Dump();
   ExpectEndsWith(0);
+}
+
+// A sysop links the lock file or the log to a folder that does not exist yet: the door does not
+// spin on it. The lock file's link is a file error at the admission, with its number; the log's
+// is a log that cannot be written, and a hang-up still frees the node.
+TEST_F(HostileDoor, ALinkThatLeadsNowhereIsAnErrorAndNoSpin) {
+  std::filesystem::create_symlink("locks/tolvex.lck", node_.Path() / "tolvex.lck");
+  ASSERT_NO_FATAL_FAILURE(StartOnSocket(Door, {}));
+  ExpectEndsWith(ENOENT);
+  std::filesystem::remove(node_.Path() / "tolvex.lck");
+
+  std::filesystem::create_symlink("logs/tolvex.log", node_.Path() / "tolvex.log");
+  ASSERT_NO_FATAL_FAILURE(StartOnSocket(Door, {}));
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->Close();
+  ExpectEndsWith(0);
+  EXPECT_FALSE(std::filesystem::exists(node_.Path() / "logs"));
+}
+
+// A member of the nodes' group links a bulletin to another user's file: the door does not
+// follow a link of anyone but its own user or root, so the file stays as it was and the door
+// ends with the file error.
+TEST_F(HostileDoor, ABulletinLinkedByAnotherUserIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a link to another user";
+  node_.WriteFile("victim/.bashrc", "the victim's own lines\n");
+  const std::filesystem::path link = node_.Path() / "DaDave.asc";
+  std::filesystem::create_symlink("victim/.bashrc", link);
+  ASSERT_EQ(lchown(link.c_str(), OtherUser, static_cast<gid_t>(-1)), 0);
+  ASSERT_NO_FATAL_FAILURE(StartOnSocket(Door, {}));
+  ASSERT_TRUE(caller_->WaitForText(MenuLine)) << caller_->Dump();
+  caller_->Send("qn");
+  ExpectEndsWith(EACCES);
+  EXPECT_EQ(File("victim/.bashrc"), "the victim's own lines\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// A sysop freezes the standings with chmod a-w: the caller's game is not stored, the door ends
+// with the file error, and the file is left as it was.
+TEST_F(HostileDoor, AReadOnlyPlayerFileFreezesTheStandings) {
+  const std::string frozen = RecordBytes({"LEADER L", TodayDate(), "9000"});
+  node_.WriteFile("tolvex.dat", frozen);
+  ASSERT_EQ(chmod((node_.Path() / "tolvex.dat").c_str(), 0444), 0);
+  ASSERT_NO_FATAL_FAILURE(StartOnSocket(Door, {}));
+  EXPECT_FALSE(PlayAndLeave());
+  ExpectEndsWith(EACCES);
+  EXPECT_EQ(File("tolvex.dat"), frozen);
+}
+
+// Stores killed in the middle leave their new files beside the player file and the bulletins.
+// Once they are old, the next store of each file removes them; a new file of this moment, which
+// another node may be writing, stays, and so does every other file.
+TEST_F(HostileDoor, StrayFilesOfKilledStoresAreRemovedOnceOld) {
+  const std::string leader = RecordBytes({"LEADER L", TodayDate(), "9000"});
+  // A write that is interrupted for ever keeps the door in the store until it is killed; the
+  // caller's game of the day goes with the file each time.
+  for (const char* stuck : {"file:tolvex.dat,1,EINTR,every", "file:DaDave.ans,1,EINTR,every"}) {
+    SCOPED_TRACE(stuck);
+    node_.WriteFile("tolvex.dat", leader);
+    ASSERT_NO_FATAL_FAILURE(StartOnSocket(Harness, {std::string("--fault=") + stuck}));
+    PlayAndLeave(2000);
+    kill(pid_, SIGKILL);
+    AwaitEnd();
+  }
+  std::vector<std::string> strays;
+  for (const std::string& name : Entries())
+    for (const std::string base : {"tolvex.dat.", "DaDave.ans."})
+      if (name.rfind(base, 0) == 0 && name.size() == base.size() + 8) strays.push_back(name);
+  ASSERT_EQ(strays.size(), 2u) << testing::PrintToString(Entries());
+  const timeval anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  for (const std::string& name : strays)
+    ASSERT_EQ(utimes((node_.Path() / name).c_str(), anHourAgo), 0);
+  node_.WriteFile("DaDave.asc.fresh000", "being written");
+  node_.WriteFile("tolvex.dat", leader);
+
+  ASSERT_NO_FATAL_FAILURE(StartOnSocket(Door, {}));
+  ASSERT_TRUE(PlayAndLeave()) << caller_->Dump();
+  ExpectEndsWith(0);
+  for (const std::string& name : strays) EXPECT_FALSE(File(name)) << name;
+  EXPECT_TRUE(File("DaDave.asc.fresh000"));
 }
 
 // A host that runs its doors as a user of their own, on a pty that user may not open: the door
