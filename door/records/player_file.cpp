@@ -28,6 +28,7 @@
 #include "door/board/game_state.h"
 #include "door/caller/clock_texts.h"
 #include "door/caller/door_values.h"
+#include "door/caller/file_error_end.h"
 #include "door/caller/lock_wait.h"
 #include "door/caller/terminal_output.h"
 #include "door/records/player_state.h"
@@ -182,14 +183,14 @@ void ReplaceOrStop(const std::string& path, std::string_view content,
   Replacement how;
   how.WritableOnly = true;
   how.KeepOldFrom = keptFrom;
-  if (int error = ReplaceFile(path, content, how)) ReportFileError(error, path);
+  if (int error = ReplaceFile(path, content, how)) EndForFileError(error, path);
 }
 
 // The first bytes of the player file, at most most of them; a file that cannot be read
 // (something other than a regular file among them) is fatal, a missing one is nothing.
 std::optional<std::string> ReadPlayerBytes(std::size_t most) {
   std::optional<std::string> bytes = ReadSharedFileStart(PlayerFileName, most);
-  if (!bytes && errno != ENOENT) ReportFileError(errno, PlayerFileName);
+  if (!bytes && errno != ENOENT) EndForFileError(errno, PlayerFileName);
   return bytes;
 }
 
@@ -215,7 +216,7 @@ void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
       },
       WatchLockWait);
   if (error == ETIMEDOUT) GiveUpLockWait(LockFileName);
-  if (error != 0) ReportFileError(error, LockFileName);
+  if (error != 0) EndForFileError(error, LockFileName);
 }
 
 // The roll-over: the leader of the month that ended becomes the champion, and the new month
@@ -282,7 +283,7 @@ std::vector<PlayerRecord> PlaceInStandings(std::vector<PlayerRecord> slots,
 // than a regular file in its place is the file error it is.
 std::optional<std::string> ReadSharedFile(const char* path, std::size_t most) {
   std::optional<std::string> bytes = ReadSharedFileStart(path, most);
-  if (!bytes && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, path);
+  if (!bytes && (errno == EINVAL || errno == EISDIR)) EndForFileError(errno, path);
   return bytes;
 }
 
@@ -369,7 +370,7 @@ void StoreScore() {
     // The records the door keeps; what follows them in the file (more records, a piece of one)
     // is copied after the new table as it was, from file to file, never read in whole.
     std::optional<std::string> bytes = ReadPlayerBytes(MostPlayers * RecordSize);
-    if (!bytes) ReportFileError(ENOENT, PlayerFileName);
+    if (!bytes) EndForFileError(ENOENT, PlayerFileName);
     PlayerTable = ReadPlayerRecords(*bytes);
     std::optional<std::uint64_t> unusedFrom = PlayerTable.size() * RecordSize;
     // The points won since this node last saw the caller's record: applied to the record as

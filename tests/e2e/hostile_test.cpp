@@ -192,7 +192,11 @@ TEST_F(HostileDoor, AReadOnlyPlayerFileFreezesTheStandings) {
   node_.WriteFile("tolvex.dat", frozen);
   ASSERT_EQ(chmod((node_.Path() / "tolvex.dat").c_str(), 0444), 0);
   ASSERT_NO_FATAL_FAILURE(StartOnSocket(Door, {}));
-  EXPECT_FALSE(PlayAndLeave());
+  EXPECT_FALSE(PlayAndLeave(3000));
+  // The caller is told before the line goes quiet.
+  EXPECT_TRUE(
+      caller_->WaitForText("Sorry, the game met a file error and must end; please tell the sysop."))
+      << caller_->Dump();
   ExpectEndsWith(EACCES);
   EXPECT_EQ(File("tolvex.dat"), frozen);
 }
