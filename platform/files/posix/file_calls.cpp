@@ -159,20 +159,32 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
   return descriptor;
 }
 
-int ForeignLinkError(const std::string& path) {
+LinkEnd FollowLinks(const std::string& path) {
   // The system's own bound on the links of one path name.
   constexpr int MostLinks = 40;
+  LinkEnd end;
   std::filesystem::path current = path;
   for (int followed = 0; followed < MostLinks; ++followed) {
     struct stat status {};
-    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
-    if (status.st_uid != geteuid() && status.st_uid != 0) return EACCES;
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      end.Path = current.string();
+      return end;
+    }
+    if (status.st_uid != geteuid() && status.st_uid != 0) end.Foreign = true;
     std::error_code error;
     std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) return 0;
+    if (error) {
+      end.Path = current.string();
+      return end;
+    }
     current = target.is_absolute() ? target : current.parent_path() / target;
   }
-  return 0;
+  end.Path = path;
+  return end;
+}
+
+int ForeignLinkError(const std::string& path) {
+  return FollowLinks(path).Foreign ? EACCES : 0;
 }
 
 int OpenSharedFile(const std::string& path, int flags) {

@@ -58,6 +58,15 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode);
 // end. The descriptor, or -1 with errno set.
 int OpenSharedFile(const std::string& path, int flags);
 
+// The file that path leads to, its symbolic links followed one by one (a relative target taken
+// from the link's own folder, as the system takes it; a loop of links ends where it started),
+// also when the last target does not exist yet; and whether a link on the way belongs to
+// someone other than this program's user and root.
+struct LinkEnd {
+  std::string Path;
+  bool Foreign = false;
+};
+LinkEnd FollowLinks(const std::string& path);
 // Whether the symbolic links from path to its file may be followed, as the kernel's
 // protected_symlinks rule has it: every link on the way belongs to this program's user or to
 // root. 0, or EACCES for a link of anyone else (path itself no link: 0).

@@ -74,25 +74,6 @@ int FlushFolder(const std::string& folder) {
   return error;
 }
 
-// The file that a replacement of path renames over: symbolic links are followed, so that a
-// sysop's link from the BBS's folder to the file stays a link, also one whose target the BBS
-// has not made yet. A relative target is taken from the link's own folder, as the system
-// takes it; a loop of links ends where it started.
-std::string ReplacedPath(const std::string& path) {
-  // The system's own bound on the links of one path name.
-  constexpr int MostLinks = 40;
-  std::filesystem::path current = path;
-  for (int followed = 0; followed < MostLinks; ++followed) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
-      return current.string();
-    std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) return current.string();
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  return path;
-}
-
 // Whether a name is one that NewFileName gives for the file named base.
 bool IsNewFileNameOf(std::string_view name, std::string_view base) {
   constexpr std::size_t Suffix = 9;
@@ -145,9 +126,13 @@ ReplacedFile FindReplaced(const std::string& path) {
   ReplacedFile replaced;
   replaced.Target = path;
   replaced.Exists = lstat(path.c_str(), &replaced.Old) == 0;
+  // Symbolic links are followed, so that a sysop's link from the BBS's folder to the file stays
+  // a link, also one whose target the BBS has not made yet; only links of this program's user
+  // or root are.
   if (replaced.Exists && S_ISLNK(replaced.Old.st_mode)) {
-    replaced.Refused = ForeignLinkError(path);
-    replaced.Target = ReplacedPath(path);
+    const LinkEnd end = FollowLinks(path);
+    replaced.Refused = end.Foreign ? EACCES : 0;
+    replaced.Target = end.Path;
     replaced.Exists = stat(replaced.Target.c_str(), &replaced.Old) == 0;
   }
   return replaced;
