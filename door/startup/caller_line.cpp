@@ -12,7 +12,6 @@
 #include "platform/line/handed_line.h"
 #include "platform/line/line_layers.h"
 #include "platform/line/tty_line.h"
-#include "platform/seam/platform.h"
 
 namespace {
 
@@ -31,27 +30,18 @@ int Door32Handle() {
   return -1;
 }
 
-// A line that the BBS handed over, opened; one that is there but that the door may not open
-// anew (a pty of another user) is the file error it is, not a caller who hung up at once.
-bool HandedOrFileError(bool opened) {
-  HandedLineRefusal refusal = TakeHandedLineRefusal();
-  if (!opened && refusal.Error != 0) ReportFileError(refusal.Error, refusal.Path);
-  return opened;
-}
-
 bool OpenDevice(int port, Line& line) {
   switch (DoorOptions.Line) {
     case LineKind::StandardIo:
-      return HandedOrFileError(OpenStandardIoLine(line));
+      return OpenStandardIoLine(line);
     case LineKind::Socket:
-      return HandedOrFileError(OpenSocketLine(DoorOptions.SocketDescriptor, line));
+      return OpenSocketLine(DoorOptions.SocketDescriptor, line);
     case LineKind::Configured:
       break;
   }
   int handle = Door32Handle();
   if (handle < 0) return OpenTtyLine(port, line);
-  if (DropFileConnection.CommType == CommTypeTelnet)
-    return HandedOrFileError(OpenSocketLine(handle, line));
+  if (DropFileConnection.CommType == CommTypeTelnet) return OpenSocketLine(handle, line);
   // A serial handle is a tty the host opened: the door opens it anew, to set it up as its own,
   // and leaves the claim on the port to the host.
   return OpenTtyLineAt("/proc/self/fd/" + std::to_string(handle), line, TtyClaim::Handed);

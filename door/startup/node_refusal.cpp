@@ -14,13 +14,13 @@ namespace {
 // A caller whom the BBS handed over is on the line before any configuration is read: the port
 // that stands for that line can be opened without one. A caller on the node's COM port cannot
 // be reached before the configuration names the port.
-// Whether the caller was told.
+// Whether the caller was told: the line opened, and its far side is there.
 bool TellCaller() {
   if (!CallerLineHandedOver()) return false;
   std::uint16_t result = 0;
   ComOpen(1, result);
   ComPutString(std::string(NodeCannotStartSentence) + "\r\n");
-  return true;
+  return ComCarrier();
 }
 
 void TellAndLog(const std::string& cause) {

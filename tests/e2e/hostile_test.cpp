@@ -245,6 +245,14 @@ TEST_F(HostileDoor, ALineTheDoorMayNotOpenAnewIsAFileErrorAndNoHangUp) {
   ExpectEndsWith(EACCES);
   close(door.Slave);
   EXPECT_EQ(File("tolvex.log").value_or("").find("carrier dropped"), std::string::npos);
+
+  // A node that cannot start there is still refused and logged as such.
+  const CookedPtyDoor refused = LaunchOnCookedPty(Door, {"12", "--stdio"}, node_.Path(), OtherUser);
+  pid_ = refused.Pid;
+  caller_.emplace(refused.Master);
+  ExpectEndsWith(3);
+  close(refused.Slave);
+  EXPECT_NE(File("tolvex.log").value_or("").find("Node 12 could not start"), std::string::npos);
 }
 
 }  // namespace
