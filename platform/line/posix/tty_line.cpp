@@ -370,11 +370,16 @@ bool OpenTtyLineAt(const std::string& path, Line& line, TtyClaim claim,
   return true;
 }
 
+std::string TtyDeviceOf(int port) {
+  std::string portName = "COM" + std::to_string(port);
+  struct stat info {};
+  if (lstat(portName.c_str(), &info) != 0) return "/dev/ttyS" + std::to_string(port - 1);
+  return portName;
+}
+
 bool OpenTtyLine(int port, Line& line) {
   const std::string portName = "COM" + std::to_string(port);
-  std::string name = portName;
-  struct stat info {};
-  if (lstat(name.c_str(), &info) != 0) name = "/dev/ttyS" + std::to_string(port - 1);
+  const std::string name = TtyDeviceOf(port);
   std::optional<ProcessId> heldBy;
   if (OpenTtyLineAt(name, line, TtyClaim::Exclusive, &heldBy)) return true;
   if (heldBy) LastHeldPort = HeldTtyPort{portName, DeviceOf(name), *heldBy};
