@@ -53,12 +53,19 @@ struct FormText {
 constexpr int PromptColumn = 12;
 constexpr int FieldEnd = 66;
 
-// One answer: where it is typed, and how a transcript names it.
+// What an answer must be for the door to take it: the answer as the file keeps it, or nothing
+// when the door would refuse or ignore it.
+using AnswerCheck = std::optional<std::string> (*)(std::string_view answer);
+
+// One answer: where it is typed, how a transcript names it, and the rule it must meet with the
+// words that say the rule (none for a path, which the door takes as it is).
 struct AnswerField {
   int Column;
   int Row;
   std::string_view Label;
   std::string ConfigAnswersFields::*Answer;
+  AnswerCheck Check = nullptr;
+  std::string_view Rule = "";
 };
 
 struct Question {
@@ -71,9 +78,44 @@ struct FormState {
   bool FirstAnswer = true;      // the next answer is the first of the input
   ConfigAnswersFields Answers;  // as typed so far, in UTF-8
   std::string TypedNode;        // the node answer as the console shows it (code page 437)
+  bool RefusalShown = false;    // a refused answer's message stands below the window
 };
 
 FormState Form;
+
+// The form shows a refused answer's message on the backdrop below the window.
+constexpr int RefusalRow = 20;
+
+// A single digit from first to last: the form's node numbers and BBS types.
+std::optional<std::string> DigitBetween(std::string_view answer, char first, char last) {
+  if (answer.size() == 1 && answer[0] >= first && answer[0] <= last) return std::string(answer);
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckBbsType(std::string_view answer) {
+  return DigitBetween(answer, '1', '8');
+}
+
+std::optional<std::string> CheckNode(std::string_view answer) {
+  return DigitBetween(answer, '1', '9');
+}
+
+// The port's number: the prompt names the ports COM1 to COM4, so a sysop may well type the
+// name, in any letter case; the file's line 1 adds the COM itself.
+std::optional<std::string> CheckPort(std::string_view answer) {
+  if (answer.size() == 4 && (answer[0] == 'C' || answer[0] == 'c') &&
+      (answer[1] == 'O' || answer[1] == 'o') && (answer[2] == 'M' || answer[2] == 'm'))
+    answer.remove_prefix(3);
+  return DigitBetween(answer, '1', '4');
+}
+
+// A locked rate is a number; an empty answer locks none.
+std::optional<std::string> CheckLockedRate(std::string_view answer) {
+  for (char c : answer) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return std::string(answer);
+}
 
 std::string Padded(std::string_view text, std::size_t width) {
   std::string padded(text);
@@ -137,7 +179,8 @@ std::vector<Question> Questions() {
 
   return {
       {typeTexts,
-       {{63, 12, "Select your BBS userfile type from the list below: ", &Answers::BbsType}}},
+       {{63, 12, "Select your BBS userfile type from the list below: ", &Answers::BbsType,
+         CheckBbsType, "the BBS type must be 1 to 8"}}},
       {{
            Prompt("Enter node number this config file will be used for: " + Shades(1)),
            {10, 14, Black, Padded("    Valid node numbers are 1 through 9. Enter the NODE", 58),
@@ -147,7 +190,8 @@ std::vector<Question> Questions() {
             true},
            {12, 17, White, Padded("   Please read the README for full details on this.", 54), true},
        },
-       {{65, 12, "Enter node number this config file will be used for: ", &Answers::Node}}},
+       {{65, 12, "Enter node number this config file will be used for: ", &Answers::Node, CheckNode,
+         "the node number must be 1 to 9"}}},
       {{
            Prompt("Enter path to userfile: " + Shades(30)),
            {14, 14, White, Padded("   Example: \"C:\\RA\"    --> path to Dorinfo1.def", 52), true},
@@ -165,7 +209,8 @@ std::vector<Question> Questions() {
            {12, 16, White, Padded("", 55), true},
            {12, 17, White, Padded("", 55), true},
        },
-       {{64, 12, "Please Enter the ComPort you are using [COM1-COM4]: ", &Answers::Port}}},
+       {{64, 12, "Please Enter the ComPort you are using [COM1-COM4]: ", &Answers::Port, CheckPort,
+         "the port must be 1 to 4 (or COM1 to COM4)"}}},
       {{
            Prompt("If you lock your ComPort enter locked rate here: " + Shades(5)),
            {12, 14, White, "Since locked bauds usually use modem buffers which can", true},
@@ -175,7 +220,8 @@ std::vector<Question> Questions() {
            {12, 17, White, Padded("to work, put your locked rate above. Else, hit Enter", 53),
             true},
        },
-       {{61, 12, "If you lock your ComPort enter locked rate here: ", &Answers::LockedRate}}},
+       {{61, 12, "If you lock your ComPort enter locked rate here: ", &Answers::LockedRate,
+         CheckLockedRate, "the locked rate must be a number, or empty for none"}}},
       {{
            Prompt("Enter Full Path and FileName of Bulletins to create:"),
            {12, 14, White, "  ANSI Bulletin:  " + Shades(36) + "  ", true},
@@ -226,26 +272,61 @@ std::string StoredAnswer(std::string answer) {
   return Form.Scripted ? answer : Cp437TextToUtf8(answer);
 }
 
-void AskQuestion(const Question& question) {
-  if (!Form.Scripted) {
-    for (const FormText& text : question.Texts) ShowText(text);
-  }
-  for (const AnswerField& field : question.Fields) {
+// The form's refusal of an answer, on the backdrop below the window, until a good answer
+// takes it away again.
+void ShowRefusal(std::string_view rule) {
+  const std::string message = "Not taken: " + std::string(rule) + ".";
+  ConsoleWrite(CursorTo(8, RefusalRow) + ColourSequence(White, 4) + " " + Padded(message, 62));
+  Form.RefusalShown = true;
+}
+
+void ClearRefusal() {
+  if (!Form.RefusalShown) return;
+  std::string backdrop;
+  for (int column = 1; column <= ScreenColumns; ++column) backdrop += "░"_cp437;
+  ConsoleWrite(CursorTo(1, RefusalRow) + ColourSequence(White, Blue) + backdrop);
+  Form.RefusalShown = false;
+}
+
+// One answer read, and kept once it meets its rule. The form asks again for an answer the
+// door would refuse; a script, which cannot be asked, ends with nothing written.
+void AskForAnswer(const Question& question, const AnswerField& field) {
+  while (true) {
     if (!Form.Scripted)
       ConsoleWrite(CursorTo(field.Column, field.Row) + ColourSequence(Black, FormBackground));
     std::optional<std::string> answer = ReadConsoleLine(FieldEnd - field.Column + 1);
     if (!answer)
       EndWithNothingWritten("Tolvset ended before the last answer: nothing was written.",
                             InputEndedCode);
-    Form.Answers.*field.Answer = StoredAnswer(*answer);
-    if (field.Answer == &ConfigAnswersFields::Node) Form.TypedNode = *answer;
-    if (Form.Scripted) WriteTranscriptLine(std::string(field.Label) + Form.Answers.*field.Answer);
+    std::string stored = StoredAnswer(*answer);
+    if (Form.Scripted) WriteTranscriptLine(std::string(field.Label) + stored);
     // A cut answer would name another folder or file than the one meant.
     if (LastLineCut())
       EndWithNothingWritten("An answer is longer than " + std::to_string(MaxLineLength) +
                                 " characters: nothing was written.",
                             AnswerTooLongCode);
+    std::optional<std::string> taken = field.Check ? field.Check(stored) : stored;
+    if (taken) {
+      Form.Answers.*field.Answer = *taken;
+      if (field.Answer == &ConfigAnswersFields::Node) Form.TypedNode = *answer;
+      ClearRefusal();
+      return;
+    }
+    if (Form.Scripted)
+      EndWithNothingWritten(
+          "Refused \"" + stored + "\": " + std::string(field.Rule) + "; nothing was written.",
+          AnswerRefusedCode);
+    ShowRefusal(field.Rule);
+    // The question again, which blanks the field.
+    for (const FormText& text : question.Texts) ShowText(text);
   }
+}
+
+void AskQuestion(const Question& question) {
+  if (!Form.Scripted) {
+    for (const FormText& text : question.Texts) ShowText(text);
+  }
+  for (const AnswerField& field : question.Fields) AskForAnswer(question, field);
 }
 
 void ShowWriting() {

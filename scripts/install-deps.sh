@@ -1,34 +1,72 @@
 #!/usr/bin/env bash
-# Installs what building and testing the door needs, when it is missing: a C++20 compiler,
-# CMake and GoogleTest, Python for the include check, the programs that the end-to-end tests
+# Installs what building and testing the door needs, when it is missing, from Debian's packages.
+# It comes in parts: building the programs needs a C++20 compiler and CMake alone; the tests
+# need GoogleTest as well, Python for the floors' checker, the programs that the end-to-end tests
 # put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
-# pages render cleanly, all from Debian's packages. With --clang it also installs what the
-# checks beyond the tests need: clang with its libFuzzer runtime for the fuzz targets, and
-# clang-format and clang-tidy. With --windows it also installs what the Windows build and its
-# tests under Wine need: the mingw-w64 cross compilers for 64-bit and 32-bit Windows (the posix
-# thread model) and Wine.
+# pages render cleanly, dpkg-dev, whose changelog reader checks the Debian package's changelog,
+# and Chromium and html5lib, which load and validate the standings' web
+# page; the checks beyond the tests need clang with its libFuzzer runtime for the
+# fuzz targets, and clang-format and clang-tidy.
+#   install-deps.sh          the build and the tests
+#   install-deps.sh --build  the build alone (the demo builds the programs without the tests)
+#   install-deps.sh --clang  the build, the tests and the clang tools
+#   install-deps.sh --release  the build, the tests and what scripts/release.sh needs: the cross
+#                            compilers for 64-bit and 32-bit ARM (GoogleTest's sources for their
+#                            tests), qemu-user-static, lintian and debootstrap
+#   install-deps.sh --windows  the build, the tests and what the Windows build and its tests
+#                            under Wine need: the mingw-w64 cross compilers for 64-bit and 32-bit
+#                            Windows (the posix thread model) and Wine
 set -euo pipefail
+
+with_tests=1
+with_clang=0
+with_release=0
+with_windows=0
+case "${1:-}" in
+  "") ;;
+  --build) with_tests=0 ;;
+  --clang) with_clang=1 ;;
+  --release) with_release=1 ;;
+  --windows) with_windows=1 ;;
+  *)
+    echo "usage: $0 [--build | --clang | --release | --windows]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-command -v python3 >/dev/null 2>&1 || missing+=(python3)
-command -v socat >/dev/null 2>&1 || missing+=(socat)
-command -v picocom >/dev/null 2>&1 || missing+=(picocom)
-command -v telnet >/dev/null 2>&1 || missing+=(telnet)
-command -v man >/dev/null 2>&1 || missing+=(man-db)
-command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+if [ "$with_tests" -eq 1 ]; then
+  [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  command -v python3 >/dev/null 2>&1 || missing+=(python3)
+  command -v socat >/dev/null 2>&1 || missing+=(socat)
+  command -v picocom >/dev/null 2>&1 || missing+=(picocom)
+  command -v telnet >/dev/null 2>&1 || missing+=(telnet)
+  command -v man >/dev/null 2>&1 || missing+=(man-db)
+  command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+  command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+  # Debian's own Python, which the page's checker runs, whatever python3 comes first on PATH.
+  /usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1 || missing+=(python3-html5lib)
+  command -v dpkg-parsechangelog >/dev/null 2>&1 || missing+=(dpkg-dev)
+fi
 
-for option in "$@"; do
-  if [ "$option" = --windows ]; then
-    command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
-    command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-i686-posix)
-    command -v wine >/dev/null 2>&1 || missing+=(wine wine64)
-  fi
-done
+if [ "$with_windows" -eq 1 ]; then
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
+  command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-i686-posix)
+  command -v wine >/dev/null 2>&1 || missing+=(wine wine64)
+fi
 
-if [[ " $* " == *" --clang "* ]]; then
+if [ "$with_release" -eq 1 ]; then
+  command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || missing+=(g++-aarch64-linux-gnu)
+  command -v arm-linux-gnueabihf-g++ >/dev/null 2>&1 || missing+=(g++-arm-linux-gnueabihf)
+  [ -f /usr/src/googletest/googletest/CMakeLists.txt ] || missing+=(googletest)
+  command -v qemu-aarch64-static >/dev/null 2>&1 || missing+=(qemu-user-static)
+  command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+  command -v debootstrap >/dev/null 2>&1 || missing+=(debootstrap)
+fi
+
+if [ "$with_clang" -eq 1 ]; then
   # The runtime is a separate package from the compiler: only linking a fuzz target tells
   # whether it is there.
   if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds both programs for Windows and tests them under Wine, headless:
+# Builds the programs for Windows and tests them under Wine, headless:
 #   - the Windows build (cmake/mingw-w64-x86_64.cmake) in build/windows, with the floors' test
 #     programs on the simulated platform, run under Wine by CTest;
-#   - both programs checked to import nothing but the system's own DLLs, and their --version;
-#   - the zip that CPack makes, unpacked: both programs, the README and install-xtrn.ini, and
-#     the unpacked programs answer --version;
-#   - both programs built for 32-bit Windows too (cmake/mingw-w64-i686.cmake, in build/windows32),
+#   - the programs (tolvex, tolvset, tolvscore) checked to import nothing but the system's own
+#     DLLs, and their --version;
+#   - the zip that CPack makes, unpacked: the programs, the README, the licence and
+#     install-xtrn.ini, and the unpacked programs answer --version;
+#   - the programs built for 32-bit Windows too (cmake/mingw-w64-i686.cmake, in build/windows32),
 #     checked as above but not run: this Wine runs 64-bit programs only;
 #   - the end-to-end tests of the real tolvex.exe under Wine (tests/windows/wine_door_test.cpp),
 #     driven from a Linux build of the tests in build/wine-host.
@@ -29,7 +30,8 @@ cmake --build build/windows32 -j "$jobs"
 
 version=$(sed -n 's/^project(tolvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 for program in build/windows/door/game/tolvex.exe build/windows/config_tool/tolvset.exe \
-  build/windows32/door/game/tolvex.exe build/windows32/config_tool/tolvset.exe; do
+  build/windows/standings_tool/tolvscore.exe build/windows32/door/game/tolvex.exe \
+  build/windows32/config_tool/tolvset.exe build/windows32/standings_tool/tolvscore.exe; do
   # A static program imports the system's DLLs alone: no C++ runtime, no threads library.
   imported=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' |
     tr '[:upper:]' '[:lower:]' | sort -u)
@@ -50,7 +52,7 @@ for program in build/windows/door/game/tolvex.exe build/windows/config_tool/tolv
     fi
     continue
   fi
-  shown=$(wine "$program" --version | tr -d '\r')
+  shown=$(wine "$program" --version | head -n 1 | tr -d '\r')
   name=$(basename "$program" .exe)
   if [ "$shown" != "$name $version" ]; then
     echo "$program --version shows \"$shown\", not version $version" >&2
@@ -65,14 +67,14 @@ ctest --test-dir build/windows --output-on-failure -j "$jobs"
 unpacked=build/windows/unpacked
 rm -rf "$unpacked"
 python3 -m zipfile -e "build/windows/tolvex-$version-windows-x86_64.zip" "$unpacked"
-for file in tolvex.exe tolvset.exe README.md install-xtrn.ini; do
+for file in tolvex.exe tolvset.exe tolvscore.exe README.md LICENSE install-xtrn.ini; do
   if [ ! -f "$unpacked/tolvex/$file" ]; then
     echo "the zip has no tolvex/$file" >&2
     exit 1
   fi
 done
 grep -q '^cmd = tolvex.exe ' "$unpacked/tolvex/install-xtrn.ini"
-[ "$(wine "$unpacked/tolvex/tolvex.exe" --version | tr -d '\r')" = "tolvex $version" ]
+[ "$(wine "$unpacked/tolvex/tolvex.exe" --version | head -n 1 | tr -d '\r')" = "tolvex $version" ]
 
 cmake -S . -B build/wine-host -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_WINDOWS_BUILD="$PWD/build/windows"
 cmake --build build/wine-host -j "$jobs" --target wine_door_tests tolvex tolvset

@@ -4,11 +4,13 @@
 #   format   every tracked .cpp and .h file as .clang-format has it (clang-format --dry-run)
 #   debug    the Debug configuration under the address and undefined-behaviour sanitizers,
 #            and every test
-#   release  the Release configuration as it ships (link-time optimisation, the static door,
+#   release  the Release configuration as it ships (link-time optimisation, static programs,
 #            link warnings as errors) with the tests built too: every test against it, the
 #            door checked to be static and both programs' --version
 #   fuzz     the clang build with every fuzz target, each run once over its seed inputs
 #   tidy     clang-tidy (.clang-tidy) over the programs' sources, on the clang build's commands
+#   arm      the aarch64 build and its whole suite under qemu-user, packed and checked by lintian
+#            (scripts/release.sh --targets aarch64)
 #   windows  the Windows build and its tests under Wine (scripts/test-windows.sh)
 # The stages run one after another, each on every core, so that the tests that watch the real
 # clock never share the machine with another build.
@@ -18,7 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(format debug release fuzz tidy windows)
+all_stages=(format debug release fuzz tidy arm windows)
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -64,8 +66,8 @@ TestRelease() {
   local door=build/shipped/door/game/tolvex
   local version program shown
   version=$(sed -n 's/^project(tolvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-  for program in "$door" build/shipped/config_tool/tolvset; do
-    shown=$("$program" --version)
+  for program in "$door" build/shipped/config_tool/tolvset build/shipped/standings_tool/tolvscore; do
+    shown=$("$program" --version | head -n 1)
     if [ "$shown" != "$(basename "$program") $version" ]; then
       echo "$program --version shows \"$shown\", not version $version" >&2
       return 1
@@ -108,7 +110,7 @@ CheckTidy() {
   [ -f build/fuzz/compile_commands.json ] ||
     cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DTOLVEX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-  if ! run-clang-tidy -p build/fuzz -j "$jobs" -quiet "^$root/(platform|door|config_tool)/" \
+  if ! run-clang-tidy -p build/fuzz -j "$jobs" -quiet "^$root/(platform|door|config_tool|standings_tool)/" \
     >build/fuzz/tidy.log 2>&1; then
     # Without its colours, the commands it ran and the counts of warnings hidden in headers.
     sed 's/\x1b\[[0-9;]*m//g' build/fuzz/tidy.log |
@@ -117,6 +119,13 @@ CheckTidy() {
     return 1
   fi
   echo "clang-tidy: $(grep -c '^clang-tidy' build/fuzz/tidy.log) sources clean"
+}
+
+# The aarch64 programs and their whole suite under qemu-user, packed and checked by lintian, as
+# the release script makes them.
+TestArm() {
+  TOLVEX_MAINTAINER="$(git log -1 --format="%an <%ae>")" bash scripts/release.sh --targets aarch64 \
+    --out build/ci-dist
 }
 
 # Only the format, fuzz and tidy stages need clang and its tools.
@@ -137,6 +146,7 @@ for stage in "${stages[@]}"; do
     release) TestRelease ;;
     fuzz) TestFuzzSeeds ;;
     tidy) CheckTidy ;;
+    arm) TestArm ;;
     windows) bash scripts/test-windows.sh ;;
   esac
   timings+=("$stage $(($(date +%s) - started)) s")

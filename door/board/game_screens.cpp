@@ -10,6 +10,7 @@
 #include "door/board/game_state.h"
 #include "door/board/stored_screen.h"
 #include "door/caller/terminal_output.h"
+#include "door/caller/time_limit.h"
 #include "platform/text/cp437.h"
 #include "platform/text/screen_model.h"
 
@@ -135,7 +136,7 @@ constexpr InstructionLine InstructionLines[] = {
     {16, "numbers. When you select a number and hit Enter that number will turn yellow"},
     {17, "on the grid above. If you make a mistake you can \"U\"ndo the last selection"},
     {18, "by hitting \"U\". Once you have selected 20 numbers you will be prompted to "},
-    {19, "hit Enter. Sit back and watch the computer select 20 random numbers and see"},
+    {19, "hit \"S\". Sit back and watch the computer select 20 random numbers and see"},
     {20, "how many you matched. Your payoff is determined by the table shown in the "},
     {21, "middle section of the screen. You get 10 turns to get as many points as "},
     {22, "possible. If you do not want to select 20 numbers each turn you may hit \"S\""},
@@ -155,4 +156,6 @@ void ShowInstructions() {
     SendText(text);
     first = false;
   }
+  // The clear took the sysop's status bar with it.
+  ShowStatusBar();
 }

@@ -18,6 +18,7 @@
 #include "door/records/high_scores.h"
 #include "door/records/make_up_days.h"
 #include "door/records/player_file.h"
+#include "door/records/web_page.h"
 #include "door/serial/com_port.h"
 #include "door/startup/door_options.h"
 #include "door/startup/drop_file.h"
@@ -39,10 +40,6 @@ void ShowCommandLineMistake(std::string_view message) {
   ConsoleWrite("\a");
   ConsolePutAt(1, 1, MakeAttribute(15, 0), message.substr(0, ScreenColumns));
 }
-
-// A mistake in the options is the sysop's, in the BBS's set-up of the door: the exit code
-// that is not 0 puts it in the BBS's log.
-constexpr int BadOptionExitCode = 2;
 
 void RunAnsiCheck() {
   SendText(EscPrefix + "2J" + EscPrefix + "0m");
@@ -76,6 +73,7 @@ bool PlayOneGame() {
   StartGame();
   if (PlayGame() == GameEnd::Quit) return false;
   StoreScore();
+  WriteStandingsPageAfterStore();
   MakeUpDays();
   GameState.SavedScoreText = GameState.ScoreText;
   return LastKey != "Q";
@@ -125,9 +123,7 @@ void RunDoor(int argc, char** argv) {
   ComInstallExitHandler();
   InitOutput();
   NodeText = argc > 1 ? argv[1] : "";
-  if (NodeText.empty()) NodeText = "1";
-  long long node = NumberOf(NodeText);
-  if (node < 1 || node > 9) {
+  if (!NodeNumberValid(NodeText)) {
     ShowCommandLineMistake(
         "Invalid Node number given on command line. Nodes 1 thru 9 Only are allowed!");
     RefuseNode("node " + NodeText + " is not one of the nodes 1 to 9");

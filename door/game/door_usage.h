@@ -21,6 +21,9 @@ Options:
                 the line is raw
   --utf8        the caller's terminal speaks UTF-8 rather than code page 437
   --drop PATH   the drop file, in place of the path on line 3 of tolvexN.cfg
+  --check       start no visit: print what the node would read and do (each
+                file found, the caller, the line, the shared files, the lock);
+                the exit code is the one a visit would end with
   --help        print this help and end
   --version     print the version and end
 
@@ -38,7 +41,8 @@ plain-text bulletins (lines 4 and 5) are rewritten at the end of every visit.
 Exit status:
   0             every designed end of a visit: the visit over, time up,
                 inactivity, a lost carrier
-  2             an option that is unknown, lacks its value or names no socket
+  2             no node number (this usage is printed on standard error), or an
+                option that is unknown, lacks its value or names no socket
   3             the node cannot start: a node number other than 1 to 9, no
                 configuration, no BBS type 1 to 8 on its line 3, or a drop
                 file that is missing or names no caller (logged)

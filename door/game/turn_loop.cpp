@@ -75,9 +75,29 @@ void ShowPickError(const std::string& message) {
   SendText(EscPrefix + "0;34;47m" + EscPrefix + "18;60H" + std::string(message.size(), ' '));
 }
 
+// The entry field emptied, its brackets drawn again: an entry of three characters covers the
+// closing bracket.
+void ShowEmptyEntryField() {
+  SendText(EscPrefix + "0;30;47m" + EscPrefix + "22;16H[  ] ");
+}
+
 void RejectEntry(const std::string& message) {
-  SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;17H" + std::string(3, ' '));
+  ShowEmptyEntryField();
   ShowPickError(message);
+}
+
+// The count field, padded so that 9 after 10 leaves no stray digit.
+void ShowPickCount() {
+  std::string count = std::to_string(GameState.PickCount);
+  if (count.size() == 1) count += " ";
+  SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;28H" + count);
+}
+
+// The pick panel and the command bar drawn again in the middle of a turn: the command bar comes
+// with an empty count field, so the picks made so far are counted in it again.
+void DrawPickPanelInTurn() {
+  DrawPickPanel();
+  if (GameState.PickCount > 0) ShowPickCount();
 }
 
 PickOutcome CheckEntry() {
@@ -91,7 +111,7 @@ PickOutcome CheckEntry() {
     return PickOutcome::GoOn;
   }
   MarkPick(static_cast<int>(n));
-  SendText(EscPrefix + "0;30;47m" + EscPrefix + "22;16H[  ] ");
+  ShowEmptyEntryField();
   return GameState.PickCount >= MostPicks ? PickOutcome::Draw : PickOutcome::GoOn;
 }
 
@@ -103,7 +123,7 @@ PickOutcome AskToQuit() {
     key = NextKey();
   } while (key != 'N' && key != 'Y' && key != EnterKey);
   if (key == 'N') {
-    DrawPickPanel();
+    DrawPickPanelInTurn();
     return PickOutcome::GoOn;
   }
   StoreScore();
@@ -211,9 +231,7 @@ void UndoPick() {
   --GameState.PickCount;
   GameState.UndoUsed = true;
   SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;16H[  ] ");
-  std::string count = std::to_string(GameState.PickCount);
-  if (count.size() == 1) count += " ";
-  SendText(EscPrefix + "1;33;47m" + EscPrefix + "22;28H" + count);
+  ShowPickCount();
   GameState.Picked[static_cast<std::size_t>(GameState.LastPick)] = false;
 }
 
@@ -222,7 +240,7 @@ void RedrawGame() {
   CheckTimeLeft();
   ShowStatusBar();
   if (!BoardShown) return;
-  DrawPickPanel();
+  DrawPickPanelInTurn();
   ShowUserInfo();
   for (int n = 1; n <= HighestNumber; ++n) {
     if (GameState.Picked[static_cast<std::size_t>(n)]) ShowPickCell(n, "1;33;47m");

@@ -14,7 +14,9 @@
 #include "door/board/stored_screen.h"
 #include "door/caller/caller_input.h"
 #include "door/caller/door_values.h"
+#include "door/caller/file_error_end.h"
 #include "door/caller/terminal_output.h"
+#include "door/caller/time_limit.h"
 #include "door/records/player_file.h"
 #include "door/records/player_state.h"
 #include "door/startup/comm_values.h"
@@ -87,7 +89,7 @@ std::vector<std::string> ListRowPieces(std::size_t k, int r, const PlayerRecord&
   std::string score = ShownScore(record);
   return {
       EscPrefix + "1;31;40m" + row + (k < 10 ? "4H" : "3H") + std::to_string(k),
-      EscPrefix + "1;33;40m" + row + "6H" + HarmlessText(record.Name),
+      EscPrefix + "1;33;40m" + row + "6H" + HarmlessText(PlayerNameOf(record)),
       EscPrefix + "1;34;40m" + row + "36H" + HarmlessText(record.LastPlayed),
       EscPrefix + "1;37;40m" + row + std::to_string(72 - score.size()) + "H" + score,
   };
@@ -101,6 +103,15 @@ std::string Blanks(long long count) {
 std::string Rule(std::size_t width) {
   return std::string(width, "─"_cp437[0]);
 }
+
+void WriteBulletin(const std::string& configuredPath, const std::string& content) {
+  std::string path = ResolveDosPath(configuredPath);
+  if (int error = ReplaceFile(path, content)) EndForFileError(error, path);
+}
+
+}  // namespace
+
+const StoredScreen HighScoreHeader{HeaderChunkViews};
 
 std::string AnsiBulletin(const Standings& standings) {
   std::string text;
@@ -141,7 +152,7 @@ std::string PlainBulletin(const Standings& standings) {
   for (std::size_t k = 1; k <= players.size() && k <= RowsPerPage; ++k) {
     const PlayerRecord& record = players[k - 1];
     std::string shownScore = ShownScore(record);
-    std::string shownName = HarmlessText(record.Name);
+    std::string shownName = HarmlessText(PlayerNameOf(record));
     text += Blanks(3) + shownName + Blanks(29 - static_cast<long long>(shownName.size())) +
             HarmlessText(record.LastPlayed) +
             Blanks(26 - static_cast<long long>(shownScore.size())) + shownScore + LineEnd;
@@ -149,18 +160,11 @@ std::string PlainBulletin(const Standings& standings) {
   return text;
 }
 
-void WriteBulletin(const std::string& configuredPath, const std::string& content) {
-  std::string path = ResolveDosPath(configuredPath);
-  if (int error = ReplaceFile(path, content)) ReportFileError(error, path);
-}
-
-}  // namespace
-
-const StoredScreen HighScoreHeader{HeaderChunkViews};
-
 void ShowHighScores() {
   BoardShown = false;
   SendScreen(HighScoreHeader);
+  // The header's clear took the sysop's status bar with it.
+  ShowStatusBar();
   Standings standings = ReadStandings();
   for (const std::string& piece : ChampionPieces(standings.Champion)) SendText(piece);
   if (!standings.Players) return;

@@ -2,7 +2,10 @@
 // standings, in file order.
 #pragma once
 
+#include <string>
+
 #include "door/board/game_screens.h"
+#include "door/records/player_file.h"
 
 // The top of the high-score picture, rows 2 to 7; the list goes on rows 8 to 22.
 extern const StoredScreen HighScoreHeader;
@@ -11,3 +14,7 @@ extern const StoredScreen HighScoreHeader;
 void ShowHighScores();
 // Rewrites the ANSI bulletin and then the plain-text one with the first fifteen players.
 void WriteBulletins();
+// The two bulletins' content for the standings: ANSI, and plain text, in code page 437 with
+// CR LF, the first fifteen players below the champion.
+std::string AnsiBulletin(const Standings& standings);
+std::string PlainBulletin(const Standings& standings);

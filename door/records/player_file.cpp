@@ -23,10 +23,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "door/board/game_state.h"
 #include "door/caller/clock_texts.h"
 #include "door/caller/door_values.h"
+#include "door/caller/file_error_end.h"
 #include "door/caller/lock_wait.h"
 #include "door/caller/terminal_output.h"
 #include "door/records/player_state.h"
@@ -166,22 +168,22 @@ PlayerRecord FreshRecord(const std::string& date) {
   return record;
 }
 
-std::string WriteTable(const std::vector<PlayerRecord>& table) {
-  std::string bytes;
-  bytes.reserve(table.size() * RecordSize);
-  for (const PlayerRecord& record : table) AppendPlayerRecord(bytes, record);
-  return bytes;
-}
-
-void ReplaceOrStop(const std::string& path, std::string_view content) {
-  if (int error = ReplaceFile(path, content)) ReportFileError(error, path);
+// Rewrites one of the standings' files. A file that the sysop made read-only (chmod a-w, to
+// freeze the standings) is refused as the file error it is and left as it was. The old file's
+// bytes from keptFrom on, when given, follow the content.
+void ReplaceOrStop(const std::string& path, std::string_view content,
+                   std::optional<std::uint64_t> keptFrom = std::nullopt) {
+  Replacement how;
+  how.WritableOnly = true;
+  how.KeepOldFrom = keptFrom;
+  if (int error = ReplaceFile(path, content, how)) EndForFileError(error, path);
 }
 
 // The first bytes of the player file, at most most of them; a file that cannot be read
 // (something other than a regular file among them) is fatal, a missing one is nothing.
 std::optional<std::string> ReadPlayerBytes(std::size_t most) {
-  std::optional<std::string> bytes = ReadFileStart(PlayerFileName, most);
-  if (!bytes && errno != ENOENT) ReportFileError(errno, PlayerFileName);
+  std::optional<std::string> bytes = ReadSharedFileStart(PlayerFileName, most);
+  if (!bytes && errno != ENOENT) EndForFileError(errno, PlayerFileName);
   return bytes;
 }
 
@@ -197,30 +199,15 @@ void MarkPlayedDays(std::string& days, std::string_view marks) {
     if (marks[day] == 'X') days[day] = 'X';
 }
 
-// The body under the shared files' lock; the wait for it is the caller's to see.
-void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
-  int error = WithFileLock(
-      LockFileName, exclusive,
-      [&] {
-        EndLockWatch();
-        body();
-      },
-      WatchLockWait);
-  if (error == ETIMEDOUT) GiveUpLockWait(LockFileName);
-  if (error != 0) ReportFileError(error, LockFileName);
-}
-
 // The roll-over: the leader of the month that ended becomes the champion, and the new month
 // starts with the caller alone. The champion is written first, so that a crash between the two
 // rewrites leaves the old table, whose next admission crowns the same leader again. The leader
 // is a copy: the table it came from is replaced here.
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives the table.
 void RollMonthOver(PlayerRecord leader) {
-  std::string score = std::to_string(ScoreOf(leader));
-  FormatThousands(score);
-  ReplaceOrStop(ChampionFileName, HarmlessText(leader.Name) + "\r\n" + score + "\r\n");
+  ReplaceOrStop(ChampionFileName, ChampionFileText(leader));
   PlayerTable = {FreshRecord(DateText)};
-  ReplaceOrStop(PlayerFileName, WriteTable(PlayerTable));
+  ReplaceOrStop(PlayerFileName, PlayerFileText(PlayerTable));
   HasRecord = true;
   GameState.SavedScoreText = "0";
   CallerDays = std::string(DayCount, 'O');
@@ -228,10 +215,26 @@ void RollMonthOver(PlayerRecord leader) {
   StoredScore = 0;
 }
 
+// The caller's name as the record holds it: the first name, a blank and the last name, or the
+// one name alone when the first is empty (a one-word alias), cut to the field.
+std::string RecordNameOfCaller() {
+  std::string name = CallerInfo.FirstName.empty()
+                         ? CallerInfo.LastName
+                         : CallerInfo.FirstName + " " + CallerInfo.LastName;
+  return name.substr(0, NameCapacity);
+}
+
+// The caller's record: its name is the caller's, or the caller's one name after the blank that
+// an empty first name used to leave before it, as records written before one-word names were
+// stored alone hold it (cut to the field, so a long one-word name lost its last character).
+bool IsCallersRecord(const PlayerRecord& record) {
+  return record.Name == RecordName || record.Name == (" " + RecordName).substr(0, NameCapacity);
+}
+
 void FindCaller() {
   CallerDaysMonth = MonthKeyOf(DateText).value_or(-1);
   for (const PlayerRecord& record : PlayerTable) {
-    if (record.Name == RecordName) {
+    if (IsCallersRecord(record)) {
       HasRecord = true;
       StoredScore = ScoreOf(record);
       GameState.SavedScoreText = std::to_string(StoredScore);
@@ -245,11 +248,13 @@ void FindCaller() {
   StoredScore = 0;
 }
 
-// The records in standings order with the caller's record placed: before the first record
-// that the new score equals or beats, unless the walk meets the caller's own slot first. The
-// records are moved, not copied: a store does this with the whole table under the lock.
-std::vector<PlayerRecord> PlaceInStandings(std::vector<PlayerRecord> slots,
-                                           const PlayerRecord& caller, std::int32_t score) {
+// The records in standings order with the caller's record, the one in slot own, placed: before
+// the first record that the new score equals or beats, unless the walk meets the caller's own
+// slot first. The records are moved, not copied: a store does this with the whole table under
+// the lock.
+std::vector<PlayerRecord> PlaceInStandings(std::vector<PlayerRecord> slots, std::size_t own,
+                                           std::int32_t score) {
+  const PlayerRecord caller = slots[own];
   std::vector<PlayerRecord> standings;
   standings.reserve(slots.size() + 1);
   bool written = false;
@@ -259,11 +264,11 @@ std::vector<PlayerRecord> PlaceInStandings(std::vector<PlayerRecord> slots,
       written = true;
       continue;
     }
-    if (slots[i].Name == RecordName && written) {
+    if (i == own && written) {
       ++i;
       continue;
     }
-    if (slots[i].Name == RecordName) written = true;
+    if (i == own) written = true;
     standings.push_back(std::move(slots[i]));
     ++i;
   }
@@ -273,8 +278,8 @@ std::vector<PlayerRecord> PlaceInStandings(std::vector<PlayerRecord> slots,
 // A shared file for the screens: missing or unreadable is nothing to show, but something other
 // than a regular file in its place is the file error it is.
 std::optional<std::string> ReadSharedFile(const char* path, std::size_t most) {
-  std::optional<std::string> bytes = ReadFileStart(path, most);
-  if (!bytes && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, path);
+  std::optional<std::string> bytes = ReadSharedFileStart(path, most);
+  if (!bytes && (errno == EINVAL || errno == EISDIR)) EndForFileError(errno, path);
   return bytes;
 }
 
@@ -311,13 +316,31 @@ std::string WritePlayerRecord(const PlayerRecord& record) {
   return bytes;
 }
 
+std::string ChampionFileText(const PlayerRecord& leader) {
+  std::string score = std::to_string(ScoreOf(leader));
+  FormatThousands(score);
+  return HarmlessText(PlayerNameOf(leader)) + "\r\n" + score + "\r\n";
+}
+
+std::string PlayerFileText(const std::vector<PlayerRecord>& table) {
+  std::string bytes;
+  bytes.reserve(table.size() * RecordSize);
+  for (const PlayerRecord& record : table) AppendPlayerRecord(bytes, record);
+  return bytes;
+}
+
 std::int32_t ScoreOf(const PlayerRecord& record) {
   return ScoreValue(record.MonthScore);
 }
 
+std::string PlayerNameOf(const PlayerRecord& record) {
+  if (!record.Name.empty() && record.Name[0] == ' ') return record.Name.substr(1);
+  return record.Name;
+}
+
 void AdmitPlayer() {
   GameState.AlreadyPlayedToday = false;
-  RecordName = (CallerInfo.FirstName + " " + CallerInfo.LastName).substr(0, NameCapacity);
+  RecordName = RecordNameOfCaller();
   // One exclusive lock from the read to the end of any rewrite: two nodes whose first callers
   // of a month come at once crown one champion, as the second reads the first one's new table.
   // The date is read once the lock is held, so that the nodes' dates follow the order of their
@@ -329,7 +352,7 @@ void AdmitPlayer() {
     std::optional<std::vector<PlayerRecord>> table = ReadPlayerFile(MostPlayers * RecordSize);
     if (!table) {
       table = {FreshRecord(DateText)};
-      ReplaceOrStop(PlayerFileName, WriteTable(*table));
+      ReplaceOrStop(PlayerFileName, PlayerFileText(*table));
     }
     PlayerTable = std::move(*table);
     if (TableHasEnded()) {
@@ -358,12 +381,12 @@ void StoreScore() {
   // turn counts in the new month and brings no record of the old one into its table.
   LockSharedFiles(true, [&] {
     GetDateTexts();
-    // The whole file: records past the ones the door keeps, and a piece of one at the end,
-    // are written back after the table as they were.
-    std::optional<std::string> bytes = ReadPlayerBytes(SIZE_MAX);
-    if (!bytes) ReportFileError(ENOENT, PlayerFileName);
+    // The records the door keeps; what follows them in the file (more records, a piece of one)
+    // is copied after the new table as it was, from file to file, never read in whole.
+    std::optional<std::string> bytes = ReadPlayerBytes(MostPlayers * RecordSize);
+    if (!bytes) EndForFileError(ENOENT, PlayerFileName);
     PlayerTable = ReadPlayerRecords(*bytes);
-    std::string unused = bytes->substr(PlayerTable.size() * RecordSize);
+    std::optional<std::uint64_t> unusedFrom = PlayerTable.size() * RecordSize;
     // The points won since this node last saw the caller's record: applied to the record as
     // it stands now, so that a game of the same caller on another node counts as well.
     long long gain = static_cast<long long>(ScoreValue(GameState.ScoreText)) - StoredScore;
@@ -372,13 +395,12 @@ void StoreScore() {
     // is crowned: never in a table of two months.
     if (TableHasEnded()) {
       RollMonthOver(PlayerTable.front());
-      unused.clear();
+      unusedFrom.reset();
     }
     CountInTableMonth();
     std::optional<long long> month = MonthKeyOf(DateText);
 
-    auto own = std::find_if(PlayerTable.begin(), PlayerTable.end(),
-                            [](const PlayerRecord& record) { return record.Name == RecordName; });
+    auto own = std::find_if(PlayerTable.begin(), PlayerTable.end(), IsCallersRecord);
     if (own == PlayerTable.end()) {
       if (PlayerTable.size() == MostPlayers) {
         kept = false;
@@ -391,6 +413,8 @@ void StoreScore() {
       PlayerTable.push_back(FreshRecord(sameMonth ? admittedDate : DateText));
       own = PlayerTable.end() - 1;
     } else {
+      // A record written with the blank before a one-word name is written without it now.
+      own->Name = RecordName;
       own->LastPlayed = DateText;
     }
     std::int32_t score = static_cast<std::int32_t>(
@@ -404,11 +428,23 @@ void StoreScore() {
     CallerDaysMonth = month.value_or(-1);
     HasRecord = true;
     StoredScore = score;
-    PlayerRecord caller = *own;
-    PlayerTable = PlaceInStandings(std::move(PlayerTable), caller, score);
-    ReplaceOrStop(PlayerFileName, WriteTable(PlayerTable) + unused);
+    auto ownSlot = static_cast<std::size_t>(own - PlayerTable.begin());
+    PlayerTable = PlaceInStandings(std::move(PlayerTable), ownSlot, score);
+    ReplaceOrStop(PlayerFileName, PlayerFileText(PlayerTable), unusedFrom);
   });
   if (!kept) TellScoreNotKept();
+}
+
+void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
+  int error = WithFileLock(
+      LockFileName, exclusive,
+      [&] {
+        EndLockWatch();
+        body();
+      },
+      WatchLockWait);
+  if (error == ETIMEDOUT) GiveUpLockWait(LockFileName);
+  if (error != 0) EndForFileError(error, LockFileName);
 }
 
 Standings ReadStandings() {

@@ -5,12 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "door/records/player_state.h"
+
+// Runs body under the shared files' lock (exclusive, or shared with other readers); the wait for
+// it is the caller's to see, and a lock that cannot be had ends the door with its error.
+void LockSharedFiles(bool exclusive, const std::function<void()>& body);
 
 void AdmitPlayer();
 void StoreScore();
@@ -24,8 +29,16 @@ void ResetPlayerState();
 std::vector<PlayerRecord> ReadPlayerRecords(std::string_view bytes);
 // The 80 bytes of a record: its Stored bytes, or its fields when it has none.
 std::string WritePlayerRecord(const PlayerRecord& record);
+// The player file's bytes for a table.
+std::string PlayerFileText(const std::vector<PlayerRecord>& table);
+// The champion file that crowns the leader: the name made harmless and the score with its
+// thousands separators, two CR LF lines.
+std::string ChampionFileText(const PlayerRecord& leader);
 // A record's MonthScore by the number rule, held within 32 bits.
 std::int32_t ScoreOf(const PlayerRecord& record);
+// The player's name as the standings show it: the record's name, less the blank before a
+// one-word name that records written before such names were stored alone hold.
+std::string PlayerNameOf(const PlayerRecord& record);
 
 // The champion and the standings as one moment of the shared files shows them: the champion
 // of the file, or the placeholder before the first roll-over; no players when the player file

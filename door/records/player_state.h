@@ -33,7 +33,8 @@ struct ChampionRecord {
 
 // The records of the player file as last read, slot 1 first.
 extern std::vector<PlayerRecord> PlayerTable;
-// The caller's name as the file holds it: first name, a blank, last name, cut to 25.
+// The caller's name as the file holds it: first name, a blank, last name, cut to 25; a caller
+// without a first name (a one-word alias) has the last name alone.
 extern std::string RecordName;
 // The caller has a record that StoreScore updates.
 extern bool HasRecord;

@@ -18,8 +18,9 @@ namespace {
 constexpr long long CommTypeSerial = 1;
 constexpr long long CommTypeTelnet = 2;
 
-// The DOOR32.SYS handle that can be trusted, or -1.
-int Door32Handle() {
+}  // namespace
+
+int TrustedDoor32Handle() {
   const DropFileConnectionFields& connection = DropFileConnection;
   if (!connection.Named || connection.Handle <= LastStandardDescriptor ||
       connection.Handle > INT_MAX)
@@ -30,6 +31,8 @@ int Door32Handle() {
   return -1;
 }
 
+namespace {
+
 bool OpenDevice(int port, Line& line) {
   switch (DoorOptions.Line) {
     case LineKind::StandardIo:
@@ -39,7 +42,7 @@ bool OpenDevice(int port, Line& line) {
     case LineKind::Configured:
       break;
   }
-  int handle = Door32Handle();
+  int handle = TrustedDoor32Handle();
   if (handle < 0) return OpenTtyLine(port, line);
   if (DropFileConnection.CommType == CommTypeTelnet) return OpenSocketLine(handle, line);
   // A serial handle is a tty the host opened: the door opens it anew, to set it up as its own,
@@ -50,7 +53,7 @@ bool OpenDevice(int port, Line& line) {
 }  // namespace
 
 bool CallerLineHandedOver() {
-  return DoorOptions.Line != LineKind::Configured || Door32Handle() >= 0;
+  return DoorOptions.Line != LineKind::Configured || TrustedDoor32Handle() >= 0;
 }
 
 bool OpenCallerLine(int port, Line& line) {

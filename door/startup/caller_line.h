@@ -7,5 +7,8 @@
 
 // Whether the caller is on a line the BBS handed over rather than on the node's COM port.
 bool CallerLineHandedOver();
+// The socket or tty that DOOR32.SYS names for the caller when it can be trusted (an open socket
+// for comm type 2, a terminal for comm type 1, none of the door's standard descriptors), or -1.
+int TrustedDoor32Handle();
 // Opens the device behind COM port 1..4: what the platform's UARTs are wired to.
 bool OpenCallerLine(int port, Line& line);

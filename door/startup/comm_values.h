@@ -22,6 +22,7 @@ struct DoorOptionFields {
   bool Telnet = false;        // the line speaks telnet
   bool Utf8 = false;          // the caller's terminal speaks UTF-8 rather than code page 437
   std::optional<std::string> DropFilePath;  // in place of the configured one, at full length
+  bool Check = false;                       // report what the node would do, and start no visit
 };
 
 extern DoorOptionFields DoorOptions;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/line/handed_line.h"
+#include "platform/text/text_lines.h"
 
 namespace {
 
@@ -27,6 +28,22 @@ std::optional<int> DescriptorNumber(std::string_view text) {
 }
 
 }  // namespace
+
+bool NodeNumberGiven(int argc, const char* const* argv) {
+  return argc > 1 && argv[1][0] != '\0';
+}
+
+bool NodeNumberValid(std::string_view nodeText) {
+  const long long node = NumberOf(nodeText);
+  return node >= 1 && node <= 9;
+}
+
+bool OptionNamed(int argc, const char* const* argv, std::string_view option) {
+  for (int i = 2; i < argc; ++i) {
+    if (argv[i] == option) return true;
+  }
+  return false;
+}
 
 std::optional<std::string> ReadDoorOptions(int argc, const char* const* argv) {
   DoorOptions = DoorOptionFields();
@@ -60,6 +77,8 @@ std::optional<std::string> ReadDoorOptions(int argc, const char* const* argv) {
       DoorOptions.Telnet = true;
     } else if (option == "--utf8") {
       DoorOptions.Utf8 = true;
+    } else if (option == "--check") {
+      DoorOptions.Check = true;
     } else {
       return "Unknown option on the command line: " + std::string(option);
     }

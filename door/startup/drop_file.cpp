@@ -3,7 +3,9 @@
 #include "door/startup/drop_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -15,6 +17,10 @@
 #include "platform/text/cp437.h"
 #include "platform/text/text_lines.h"
 
+std::string DropFileCause(const std::string& cause) {
+  return "the drop file " + ResolveDosPath(NodeConfig.DropFilePath) + " " + cause;
+}
+
 void ReportBadDropFile(const std::string& cause) {
   ConsoleClear(MakeAttribute(7, 0));
   PlayTone(1800, 75);
@@ -23,7 +29,7 @@ void ReportBadDropFile(const std::string& cause) {
   int row = ConsolePutLine(
       1, White, "Error #2 - " + HarmlessText(NodeConfig.DropFilePath) + " invalid or missing. ");
   ConsolePutLine(row, White, "Please check path given in tolvset");
-  RefuseNode("the drop file " + NodeConfig.DropFilePath + " " + cause);
+  RefuseNode(DropFileCause(cause));
 }
 
 namespace {
@@ -189,32 +195,38 @@ void ReadDropFile() {
   const std::string& type = NodeConfig.BbsType;
   if (type.size() != 1 || type[0] < '1' || type[0] > '8') return;
   std::optional<std::string> content = ReadWholeFile(ResolveDosPath(NodeConfig.DropFilePath));
-  if (!content) ReportBadDropFile("cannot be read");
+  if (!content) ReportBadDropFile(std::string("cannot be read: ") + std::strerror(errno));
+  TakeDropFileText(*content);
+}
+
+void TakeDropFileText(const std::string& content) {
+  const std::string& type = NodeConfig.BbsType;
+  if (type.size() != 1 || type[0] < '1' || type[0] > '8') return;
   // Types 2 and 3 are binary records; the others are text.
   switch (type[0]) {
     case '1':
-      ReadDorinfo(SplitTextLines(*content));
+      ReadDorinfo(SplitTextLines(content));
       break;
     case '2':
-      ReadPcBoard12(*content);
+      ReadPcBoard12(content);
       break;
     case '3':
-      ReadPcBoard14(*content);
+      ReadPcBoard14(content);
       break;
     case '4':
-      ReadCallinfo(SplitTextLines(*content));
+      ReadCallinfo(SplitTextLines(content));
       break;
     case '5':
-      ReadSfDoors(SplitTextLines(*content));
+      ReadSfDoors(SplitTextLines(content));
       break;
     case '6':
-      ReadDoorSys(SplitTextLines(*content));
+      ReadDoorSys(SplitTextLines(content));
       break;
     case '7':
-      ReadChain(SplitTextLines(*content));
+      ReadChain(SplitTextLines(content));
       break;
     case '8':
-      ReadDoor32(SplitTextLines(*content));
+      ReadDoor32(SplitTextLines(content));
       break;
   }
 }

@@ -8,6 +8,12 @@
 #include "door/caller/door_values.h"
 
 void ReadDropFile();
+// The drop file's content into CallerInfo, read by the layout of the node's BBS type (nothing
+// without a type 1 to 8).
+void TakeDropFileText(const std::string& content);
+// The words that a refusal logs for a drop file: its path as the door resolved it, and the
+// cause.
+std::string DropFileCause(const std::string& cause);
 // Whether the drop file gave the caller a name. A file that the BBS is still writing, or that a
 // full disk cut short, gives none.
 bool CallerNamed();

@@ -12,13 +12,14 @@
 #include "door/startup/drop_file.h"
 #include "door/startup/node_refusal.h"
 #include "platform/files/files.h"
+#include "platform/line/handed_line.h"
 #include "platform/seam/platform.h"
 #include "platform/text/text_lines.h"
 
 namespace {
 
 std::string ConfigName() {
-  return "tolvex" + NodeText + ".cfg";
+  return NodeConfigName();
 }
 
 // The report of a configuration that is not right: two tones and the lines on a cleared local
@@ -41,8 +42,7 @@ std::string ConfigName() {
 // Line 3's type is the drop file's layout: without one the door would read no drop file and
 // admit a caller without a name, whose record every later nameless caller would share.
 void RefuseUnknownBbsType() {
-  const std::string& type = NodeConfig.BbsType;
-  if (type.size() == 1 && type[0] >= '1' && type[0] <= '8') return;
+  if (BbsTypeKnown()) return;
   RefuseConfig({"Error #3 - line 3 of " + ConfigName() +
                 " names no BBS type 1 to 8. Run \"tolvset\" again."},
                "line 3 of " + ConfigName() + " names no BBS type 1 to 8");
@@ -77,8 +77,15 @@ void ReadNodeConfigFile() {
     if (error == ENOENT) RefuseMissingConfig();
     RefuseNodeForFileError(error, path);
   }
+  TakeNodeConfigText(*text);
+  RefuseUnknownBbsType();
+}
+
+}  // namespace
+
+void TakeNodeConfigText(const std::string& text) {
   // The paths are kept whole, however long: what tolvset wrote is what the door uses.
-  const std::vector<std::string> lines = SplitTextLines(*text, std::string::npos);
+  const std::vector<std::string> lines = SplitTextLines(text, std::string::npos);
   NodeConfig.PortName = CharactersOf(LineAt(lines, 1), 1, 4);
   NodeConfig.LockedRate = CharactersOf(LineAt(lines, 2), 1, 5);
   NodeConfig.BbsType = CharactersOf(LineAt(lines, 3), 1, 1);
@@ -87,11 +94,14 @@ void ReadNodeConfigFile() {
   if (DoorOptions.DropFilePath) NodeConfig.DropFilePath = *DoorOptions.DropFilePath;
   NodeConfig.AnsiBulletinPath = LineAt(lines, 4);
   NodeConfig.AsciiBulletinPath = LineAt(lines, 5);
-  RefuseUnknownBbsType();
 }
 
+namespace {
+
 // The remote caller's port. The result is not examined: a port that did not open shows no
-// carrier, and the first output to the caller ends the visit through the carrier-loss log.
+// carrier, and the first output to the caller ends the visit through the carrier-loss log. A
+// line that the BBS handed over but that the door may not open anew (a pty of another user) is
+// the file error it is, not a caller who hung up at once.
 void OpenCallersPort() {
   std::uint16_t port = ChoosePort(NodeConfig.PortName);
   // A line that the BBS handed over stands behind the node's port, or behind COM1 when the
@@ -99,7 +109,10 @@ void OpenCallersPort() {
   if (port == 0 && CallerLineHandedOver()) port = 1;
   if (port != 0) {
     std::uint16_t result = 0;
+    TakeHandedLineRefusal();
     ComOpen(port, result);
+    HandedLineRefusal refusal = TakeHandedLineRefusal();
+    if (refusal.Error != 0) ReportFileError(refusal.Error, refusal.Path);
   }
 }
 
@@ -115,6 +128,15 @@ void SetUpPort() {
 }
 
 }  // namespace
+
+std::string NodeConfigName() {
+  return "tolvex" + NodeText + ".cfg";
+}
+
+bool BbsTypeKnown() {
+  const std::string& type = NodeConfig.BbsType;
+  return type.size() == 1 && type[0] >= '1' && type[0] <= '8';
+}
 
 std::uint16_t ChoosePort(std::string_view portName) {
   constexpr std::string_view Names[] = {"COM1", "COM2", "COM3", "COM4"};
@@ -140,7 +162,7 @@ void LoadNodeConfig() {
   ReadNodeConfigFile();
   ReadDropFile();
   // A nameless caller would be stored as a record that every later nameless caller shares.
-  if (!CallerNamed()) ReportBadDropFile("gives no caller's name");
+  if (!CallerNamed()) ReportBadDropFile(NoCallerCause);
   // A line that the command line names is the caller's, whatever the drop file says: hosts
   // write a local mark for callers they hand over on standard input and output.
   LocalMode = CallerInfo.SpeedText == LocalMark && DoorOptions.Line == LineKind::Configured;

@@ -8,11 +8,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "door/startup/comm_values.h"
 
 void LoadNodeConfig();
+// The configuration file's name for the node: "tolvex" + NodeText + ".cfg".
+std::string NodeConfigName();
+// The configuration's five lines into NodeConfig, the options' drop file in place of line 3's.
+void TakeNodeConfigText(const std::string& text);
+// Whether line 3 names one of the BBS types 1 to 8, whose drop file the door can read.
+bool BbsTypeKnown();
+// Why a drop file that names no caller is refused.
+inline constexpr const char* NoCallerCause = "gives no caller's name";
 // NodeConfig and NodeText as before the start-up.
 void ResetNodeConfig();
 

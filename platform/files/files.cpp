@@ -1,4 +1,5 @@
-// The files' portable part: a DOS path made openable where names are case-sensitive.
+// The files' portable part: a DOS path made openable where names are case-sensitive, and the
+// names of the new files that replacements make.
 #include "platform/files/files.h"
 
 #include <algorithm>
@@ -82,4 +83,13 @@ std::string ResolveDosPath(std::string_view path) {
     start = end + 1;
   }
   return resolved;
+}
+
+bool IsNewFileNameOf(std::string_view name, std::string_view base) {
+  constexpr std::size_t Suffix = 9;
+  if (name.size() != base.size() + Suffix || name.substr(0, base.size()) != base ||
+      name[base.size()] != '.')
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }

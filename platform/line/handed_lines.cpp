@@ -1,6 +1,8 @@
 // What the handed-over lines of every system share: how many are open, whether one is expected,
-// and whether the host has hung up.
+// whether the host has hung up, and why the last open was refused.
 #include "platform/line/handed_line.h"
+
+#include <utility>
 
 namespace {
 
@@ -10,6 +12,8 @@ bool HostHungUp = false;
 // Handed-over lines open now, and whether the command line named one that is still to open.
 int OpenLines = 0;
 bool LineExpected = false;
+// The last open of a descriptor that failed while the descriptor was open.
+HandedLineRefusal LastRefusal;
 
 }  // namespace
 
@@ -19,6 +23,14 @@ void CountHandedLine(int opened) {
 
 bool HostHungUpHandedLines() {
   return HostHungUp;
+}
+
+void NoteHandedLineRefusal(HandedLineRefusal refusal) {
+  LastRefusal = std::move(refusal);
+}
+
+HandedLineRefusal TakeHandedLineRefusal() {
+  return std::exchange(LastRefusal, {});
 }
 
 bool HandedLineOpen() {

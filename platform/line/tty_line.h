@@ -19,6 +19,9 @@ enum class TtyClaim { Exclusive, Handed };
 // A process as the system numbers it.
 using ProcessId = std::int64_t;
 
+// The device behind COM port 1..4: the file COM1 to COM4 in the working directory when there is
+// one (a link, usually), else /dev/ttyS0 to /dev/ttyS3.
+std::string TtyDeviceOf(int port);
 // Opens the tty behind COM port 1..4 in raw mode; false when it cannot be opened or is no tty,
 // and when another program holds it, which TakeHeldTtyPort then tells.
 bool OpenTtyLine(int port, Line& line);

@@ -15,3 +15,7 @@ enum class ConsolePlace { Terminal, Nowhere };
 // the bottom of the chain that puts the terminal back as it was found.
 void InstallTerminalPlatform(LineOpener openLine = OpenTtyLine,
                              ConsolePlace console = ConsolePlace::Terminal);
+
+// Whether standard output is a terminal: the sysop's console, when the caller is not on it.
+// Where it is a file or a pipe (a host's log), a message belongs there as a plain line.
+bool StandardOutputIsTerminal();

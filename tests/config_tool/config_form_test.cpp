@@ -291,9 +291,15 @@ TEST_F(ConfigFormTest, TheTypesAreListedWithTheirDigitsInYellow) {
 
 TEST_F(ConfigFormTest, ALongAnswerLeavesNothingBesideTheNextPrompt) {
   const std::string shade(1, '\xb1');
-  const Answers longAnswers = {"1234", "12", std::string(40, 'd'), "COM2", "115200"};
+  const std::string typePrompt = "Select your BBS userfile type from the list below: " + shade;
+  const std::string nodePrompt = "Enter node number this config file will be used for: " + shade;
+  // The long type and node are refused, and their question comes back: its prompt, too, must
+  // stand alone.
+  const Answers longAnswers = {"1234", "1", "12", "2", std::string(40, 'd'), "COM2", "115200"};
   const std::string nextPrompts[] = {
-      "Enter node number this config file will be used for: " + shade,
+      typePrompt,
+      nodePrompt,
+      nodePrompt,
       "Enter path to userfile: " + Repeated(shade, 30),
       "Please Enter the ComPort you are using [COM1-COM4]: " + shade,
       "If you lock your ComPort enter locked rate here: " + Repeated(shade, 5),
@@ -317,10 +323,6 @@ struct FileCase {
 
 TEST_F(ConfigFormTest, TheAnswersMakeTheNodesFile) {
   const FileCase cases[] = {
-      {"all empty",
-       {"", "", "", "", "", "", ""},
-       "tolvex.cfg",
-       {"COM", "NO", "\\", "DaDave.ans", "DaDave.asc"}},
       {"type 1, node 2",
        NodeTwo,
        "tolvex2.cfg",
@@ -333,22 +335,18 @@ TEST_F(ConfigFormTest, TheAnswersMakeTheNodesFile) {
        {"8", "2", "C:\\RA", "2", "", "", ""},
        "tolvex2.cfg",
        {"COM2", "NO", "8 C:\\RA\\door32.sys", "DaDave.ans", "DaDave.asc"}},
-      {"type 9 names no drop file",
-       {"9", "2", "C:\\RA", "2", "", "", ""},
-       "tolvex2.cfg",
-       {"COM2", "NO", "C:\\RA\\", "DaDave.ans", "DaDave.asc"}},
-      {"a blank after the type",
-       {"1 ", "2", "C:\\RA", "2", "", "", ""},
-       "tolvex2.cfg",
-       {"COM2", "NO", "C:\\RA\\", "DaDave.ans", "DaDave.asc"}},
       {"COM2 typed in full",
        {"1", "2", "C:\\RA", "COM2", "", "", ""},
        "tolvex2.cfg",
-       {"COMCOM2", "NO", "1 C:\\RA\\dorinfo1.def", "DaDave.ans", "DaDave.asc"}},
-      {"node 12",
-       {"3", "12", "D:\\PCB", "4", "", "", ""},
-       "tolvex12.cfg",
-       {"COM4", "NO", "3 D:\\PCB\\pcboard.sys", "DaDave.ans", "DaDave.asc"}},
+       {"COM2", "NO", "1 C:\\RA\\dorinfo1.def", "DaDave.ans", "DaDave.asc"}},
+      {"com3 in small letters",
+       {"1", "2", "C:\\RA", "com3", "", "", ""},
+       "tolvex2.cfg",
+       {"COM3", "NO", "1 C:\\RA\\dorinfo1.def", "DaDave.ans", "DaDave.asc"}},
+      {"a rate the door does not lock is still a number",
+       {"1", "4", "C:\\RA", "1", "57600", "", ""},
+       "tolvex4.cfg",
+       {"COM1", "57600", "1 C:\\RA\\dorinfo1.def", "DaDave.ans", "DaDave.asc"}},
       {"a Linux directory",
        {"7", "1", "/bbs/node1", "1", "", "", ""},
        "tolvex1.cfg",
@@ -362,10 +360,10 @@ TEST_F(ConfigFormTest, TheAnswersMakeTheNodesFile) {
        "tolvex5.cfg",
        {"COM3", "NO", "4 \\Callinfo.bbs", "DaDave.ans", "DaDave.asc"}},
       {"everything kept as typed",
-       {"5", "9", " /bbs/Spit Fire", "com1 ", "38400", " C:\\RA\\TXT\\Tolvex.ANS",
+       {"5", "9", " /bbs/Spit Fire", "1", "38400", " C:\\RA\\TXT\\Tolvex.ANS",
         "bulletins/tolvex.asc "},
        "tolvex9.cfg",
-       {"COMcom1 ", "38400", "5  /bbs/Spit Fire\\sfdoors.dat", " C:\\RA\\TXT\\Tolvex.ANS",
+       {"COM1", "38400", "5  /bbs/Spit Fire\\sfdoors.dat", " C:\\RA\\TXT\\Tolvex.ANS",
         "bulletins/tolvex.asc "}},
   };
   for (const FileCase& c : cases) {
@@ -373,10 +371,108 @@ TEST_F(ConfigFormTest, TheAnswersMakeTheNodesFile) {
     std::filesystem::remove(c.FileName);
     EXPECT_EQ(RunWithKeys(Keys(c.Typed)), std::nullopt) << c.Name;
     EXPECT_EQ(FileContent(c.FileName), DosFile(c.Lines)) << c.Name;
-    EXPECT_EQ(ComposeConfigFile({c.Typed[0], c.Typed[1], c.Typed[2], c.Typed[3], c.Typed[4],
-                                 c.Typed[5], c.Typed[6]}),
+    // A port typed as its name is kept as its number, which line 1 gives after its COM.
+    EXPECT_EQ(ComposeConfigFile({c.Typed[0], c.Typed[1], c.Typed[2], c.Lines[0].substr(3),
+                                 c.Typed[4], c.Typed[5], c.Typed[6]}),
               DosFile(c.Lines))
         << c.Name;
+  }
+}
+
+// Where each of the first five answers is typed: its column on the prompt's row, 12.
+struct QuestionField {
+  int Column;
+  int Row;
+};
+
+QuestionField FieldOf(std::size_t question) {
+  constexpr int Columns[] = {63, 65, 36, 64, 61};
+  return {Columns[question], 12};
+}
+
+struct RefusalCase {
+  const char* Name;
+  std::size_t Question;  // the answer refused, counted from 0 in NodeTwo's order
+  std::string Refused;
+  std::string Rule;
+};
+
+// Every answer that the door would refuse or ignore. The form says why and asks again, and
+// the file is then the good answer's; a script ends at it with nothing written.
+const RefusalCase Refusals[] = {
+    {"type 9", 0, "9", "the BBS type must be 1 to 8"},
+    {"type x", 0, "x", "the BBS type must be 1 to 8"},
+    {"type 0", 0, "0", "the BBS type must be 1 to 8"},
+    {"no type", 0, "", "the BBS type must be 1 to 8"},
+    {"a blank after the type", 0, "1 ", "the BBS type must be 1 to 8"},
+    {"type 12", 0, "12", "the BBS type must be 1 to 8"},
+    {"node 12", 1, "12", "the node number must be 1 to 9"},
+    {"node 0", 1, "0", "the node number must be 1 to 9"},
+    {"no node", 1, "", "the node number must be 1 to 9"},
+    {"node 01", 1, "01", "the node number must be 1 to 9"},
+    {"node x", 1, "x", "the node number must be 1 to 9"},
+    {"port COM7", 3, "COM7", "the port must be 1 to 4 (or COM1 to COM4)"},
+    {"port 5", 3, "5", "the port must be 1 to 4 (or COM1 to COM4)"},
+    {"port 0", 3, "0", "the port must be 1 to 4 (or COM1 to COM4)"},
+    {"no port", 3, "", "the port must be 1 to 4 (or COM1 to COM4)"},
+    {"port COMCOM1", 3, "COMCOM1", "the port must be 1 to 4 (or COM1 to COM4)"},
+    {"a blank after the port", 3, "com1 ", "the port must be 1 to 4 (or COM1 to COM4)"},
+    {"rate fast", 4, "fast", "the locked rate must be a number, or empty for none"},
+    {"rate -1", 4, "-1", "the locked rate must be a number, or empty for none"},
+    {"a blank after the rate", 4, "38400 ", "the locked rate must be a number, or empty for none"},
+};
+
+const std::string NodeTwoFile =
+    DosFile({"COM2", "NO", "1 C:\\RA\\dorinfo1.def", "DaDave.ans", "DaDave.asc"});
+
+TEST_F(ConfigFormTest, TheFormRefusesWhatTheDoorWouldRefuseAndAsksAgain) {
+  for (const RefusalCase& c : Refusals) {
+    SetUp();
+    std::filesystem::remove("tolvex2.cfg");
+    const Answers before(NodeTwo.begin(), NodeTwo.begin() + c.Question);
+    const ScreenModel& screen = ScreenAfter(Keys(before) + c.Refused + "\r");
+    const std::string message = "Not taken: " + c.Rule + ".";
+    EXPECT_TRUE(ShowsTextIn(screen, 9, 20, message, MakeAttribute(15, 4)))
+        << c.Name << ": " << screen.RowText(20);
+    // The same question waits again, its field as it was before the answer.
+    const std::string promptRow = screen.RowText(12);
+    const QuestionField field = FieldOf(c.Question);
+    EXPECT_EQ(screen.CursorColumn(), field.Column) << c.Name;
+    EXPECT_EQ(screen.CursorRow(), field.Row) << c.Name;
+    EXPECT_FALSE(std::filesystem::exists("tolvex2.cfg")) << c.Name;
+    SetUp();
+    EXPECT_EQ(ScreenAfter(Keys(before)).RowText(12), promptRow) << c.Name;
+
+    // The good answer then takes the message away, and the file is the good answers'.
+    SetUp();
+    std::filesystem::remove("tolvex2.cfg");
+    Answers typed = NodeTwo;
+    typed.insert(typed.begin() + static_cast<std::ptrdiff_t>(c.Question), c.Refused);
+    TypeKeys(Keys(Answers(typed.begin(), typed.begin() + c.Question + 2)));
+    EXPECT_TRUE(RunUntilIdle(RunConfigForm)) << c.Name;
+    EXPECT_TRUE(ShowsTextIn(ConsoleScreen(), 1, 20, Repeated("\xb0", 80), BackdropColour))
+        << c.Name << ": " << ConsoleScreen().RowText(20);
+    SetUp();
+    std::filesystem::remove("tolvex2.cfg");
+    EXPECT_EQ(RunWithKeys(Keys(typed)), std::nullopt) << c.Name;
+    EXPECT_EQ(FileContent("tolvex2.cfg"), NodeTwoFile) << c.Name;
+  }
+}
+
+TEST_F(ConfigFormTest, AScriptEndsAtARefusedAnswerWithNothingWritten) {
+  for (const RefusalCase& c : Refusals) {
+    SetUp();
+    std::filesystem::remove("tolvex2.cfg");
+    Answers typed = NodeTwo;
+    typed[c.Question] = c.Refused;
+    std::string script;
+    for (const std::string& answer : typed) script += answer + "\n";
+    FeedStandardInput(script);
+    EXPECT_EQ(RunUntilEnd(RunConfigForm), AnswerRefusedCode) << c.Name;
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << c.Name;
+    EXPECT_TRUE(SimStandardOutput().ends_with("Refused \"" + c.Refused + "\": " + c.Rule +
+                                              "; nothing was written.\n"))
+        << c.Name << ": " << SimStandardOutput();
   }
 }
 
@@ -393,8 +489,8 @@ TEST_F(ConfigFormTest, AnExistingFileForTheNodeIsReplaced) {
 }
 
 TEST_F(ConfigFormTest, TheFileIsWrittenAndTheScreenScrolledAwayAtTheEnd) {
-  EXPECT_EQ(RunWithKeys(Keys({"1", "12", "C:\\RA", "2", "", "", ""})), std::nullopt);
-  EXPECT_TRUE(FileContent("tolvex12.cfg"));
+  EXPECT_EQ(RunWithKeys(Keys({"1", "2", "C:\\RA", "2", "", "", ""})), std::nullopt);
+  EXPECT_TRUE(FileContent("tolvex2.cfg"));
   // The message stays for two seconds before the screen scrolls away.
   EXPECT_EQ(SimElapsedMs(), 2000);
 
@@ -406,12 +502,12 @@ TEST_F(ConfigFormTest, TheFileIsWrittenAndTheScreenScrolledAwayAtTheEnd) {
   ScreenModel before;
   before.Feed(bytes.substr(0, bytes.find("\x1b[25;1H", written)));
   EXPECT_TRUE(ShowsTextIn(before, 12, 12, "   Writing ", YellowOnGrey));
-  EXPECT_TRUE(ShowsTextIn(before, 23, 12, "tolvex12.cfg ", BlackOnGrey));
-  EXPECT_TRUE(ShowsTextIn(before, 36, 12, "with your information now...   ", YellowOnGrey));
+  EXPECT_TRUE(ShowsTextIn(before, 23, 12, "tolvex2.cfg ", BlackOnGrey));
+  EXPECT_TRUE(ShowsTextIn(before, 35, 12, "with your information now...   ", YellowOnGrey));
   for (int row : {14, 15, 17}) {
     EXPECT_TRUE(ShowsTextIn(before, 12, row, std::string(55, ' '), YellowOnGrey)) << row;
   }
-  EXPECT_TRUE(ShowsTextIn(before, 25, 16, "tolvex12.cfg Written Successfully", BlueOnGrey));
+  EXPECT_TRUE(ShowsTextIn(before, 25, 16, "tolvex2.cfg Written Successfully", BlueOnGrey));
 
   const ScreenModel& after = ConsoleScreen();
   for (int row = 1; row < 25; ++row) {
@@ -479,7 +575,7 @@ class UnwritableDirectory : public ConfigFormTest {
   void SetUp() override {
     ConfigFormTest::SetUp();
     std::filesystem::create_directory("gone");
-    chdir("gone");
+    ASSERT_EQ(chdir("gone"), 0);
     std::filesystem::remove(dir_.Path() / "gone");
   }
 };

@@ -21,6 +21,7 @@ namespace {
 
 const std::string Door = TOLVEX_BINARY;
 const std::string Tolvset = TOLVSET_BINARY;
+const std::string Tolvscore = TOLVSCORE_BINARY;
 const std::filesystem::path SourceDir = TOLVEX_SOURCE_DIR;
 
 struct UsageCase {
@@ -57,23 +58,31 @@ TEST_P(UsageRequest, IsAnsweredOnStandardOutputWithExitCodeZero) {
     EXPECT_FALSE(std::filesystem::exists(directory.Path() / name)) << name;
 }
 
-const std::string DoorVersion = std::string("tolvex ") + ProgramVersionText + "\n";
-const std::string TolvsetVersion = std::string("tolvset ") + ProgramVersionText + "\n";
+const std::string DoorVersion =
+    std::string("tolvex ") + ProgramVersionText + "\n" + ProgramCopyrightText;
+const std::string TolvsetVersion =
+    std::string("tolvset ") + ProgramVersionText + "\n" + ProgramCopyrightText;
 const std::string DoorUsageLine = "Usage: tolvex NODE [OPTION]...";
 const std::string TolvsetUsageLine = "Usage: tolvset";
+const std::string TolvscoreVersion =
+    std::string("tolvscore ") + ProgramVersionText + "\n" + ProgramCopyrightText;
+const std::string TolvscoreUsageLine = "Usage: tolvscore list [--json]";
 
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, UsageRequest,
-    testing::Values(UsageCase{"DoorHelp", Door, {"--help"}, DoorUsageLine},
-                    UsageCase{"DoorHelpAfterTheNode", Door, {"1", "--help"}, DoorUsageLine},
-                    UsageCase{"DoorHelpAmongOptions",
-                              Door,
-                              {"1", "--stdio", "--help", "--telnet"},
-                              DoorUsageLine},
-                    UsageCase{"DoorVersion", Door, {"--version"}, DoorVersion},
-                    UsageCase{"DoorVersionAfterTheNode", Door, {"1", "--version"}, DoorVersion},
-                    UsageCase{"TolvsetHelp", Tolvset, {"--help"}, TolvsetUsageLine},
-                    UsageCase{"TolvsetVersion", Tolvset, {"--version"}, TolvsetVersion}),
+    testing::Values(
+        UsageCase{"DoorHelp", Door, {"--help"}, DoorUsageLine},
+        UsageCase{"DoorHelpAfterTheNode", Door, {"1", "--help"}, DoorUsageLine},
+        UsageCase{
+            "DoorHelpAmongOptions", Door, {"1", "--stdio", "--help", "--telnet"}, DoorUsageLine},
+        UsageCase{"DoorVersion", Door, {"--version"}, DoorVersion},
+        UsageCase{"DoorVersionAfterTheNode", Door, {"1", "--version"}, DoorVersion},
+        UsageCase{"TolvsetHelp", Tolvset, {"--help"}, TolvsetUsageLine},
+        UsageCase{"TolvsetVersion", Tolvset, {"--version"}, TolvsetVersion},
+        UsageCase{"TolvscoreHelp", Tolvscore, {"--help"}, TolvscoreUsageLine},
+        UsageCase{
+            "TolvscoreHelpAfterAnAction", Tolvscore, {"remove", "--help"}, TolvscoreUsageLine},
+        UsageCase{"TolvscoreVersion", Tolvscore, {"--version"}, TolvscoreVersion}),
     [](const testing::TestParamInfo<UsageCase>& param) { return param.param.Name; });
 
 TEST(UsageInATerminal, LeavesTheTerminalAsItWasFound) {
@@ -153,10 +162,30 @@ TEST(UsageText, ListsTheOptionsOfTheReadmeAndTheManualPages) {
   EXPECT_TRUE(door.contains("--socket N") && door.contains("--help")) << door.size();
   EXPECT_EQ(UpperCased(door), ManualOptions("tolvex.1"));
   EXPECT_EQ(UpperCased(HelpOptions(Tolvset)), ManualOptions("tolvset.1"));
+  EXPECT_EQ(UpperCased(HelpOptions(Tolvscore)), ManualOptions("tolvscore.1"));
+}
+
+// The copyright line that --version prints is the licence's own, word for word, and the manual
+// pages name the same holder and years in their COPYRIGHT section.
+TEST(UsageText, TheVersionsCopyrightIsTheLicencesAndTheManualPagesOne) {
+  const std::string copyright = FirstLine(ProgramCopyrightText);
+  const std::string licence = TextOf(SourceDir / "LICENSE");
+  EXPECT_TRUE(licence.starts_with("MIT License\n\n" + copyright + "\n")) << licence;
+  EXPECT_NE(std::string(ProgramCopyrightText).find("MIT License"), std::string::npos);
+  for (const char* page : {"tolvex.1", "tolvset.1", "tolvscore.1"}) {
+    std::string text = TextOf(SourceDir / "man" / page);
+    const std::size_t start = text.find(".SH COPYRIGHT\n");
+    ASSERT_NE(start, std::string::npos) << page;
+    text = text.substr(start, text.find(".SH ", start + 1) - start);
+    text = std::regex_replace(text, std::regex(R"(\\\(co)"), "(c)");
+    text = std::regex_replace(text, std::regex(R"(\\\(en)"), "-");
+    EXPECT_NE(text.find(copyright), std::string::npos) << page << ": " << text;
+    EXPECT_NE(text.find("MIT License"), std::string::npos) << page;
+  }
 }
 
 TEST(UsageText, TheInstalledManualPagesCarryTheProgramsVersion) {
-  for (const char* page : {"tolvex.1", "tolvset.1"}) {
+  for (const char* page : {"tolvex.1", "tolvset.1", "tolvscore.1"}) {
     const std::string text = TextOf(std::filesystem::path(TOLVEX_MAN_DIR) / page);
     EXPECT_NE(text.find(std::string(" \"Tolvex ") + ProgramVersionText + "\" "), std::string::npos)
         << page << ": " << text.substr(0, text.find('\n'));

@@ -12,6 +12,7 @@
 #include "platform/line/handed_line.h"
 #include "platform/machine/machine.h"
 #include "platform/terminal/line_input.h"
+#include "tests/support/file_clock.h"
 #include "tests/support/sim_line.h"
 
 namespace {
@@ -203,6 +204,8 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   ops.ReadInputByte = SimReadInputByte;
   ops.WriteStandardOutput = SimWriteStandardOutput;
   InstallPlatform(ops);
+  // The bound of a wait for a file's lock is measured on the virtual clock too.
+  UseFileClock([] { return Sim.NowMs; });
   ResetLineInput();
   ResetHandedLines();
   ResetDoorState();

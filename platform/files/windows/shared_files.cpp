@@ -1,8 +1,8 @@
 // Files as the door meets them on Windows: whole-file reads of regular files, whole-file
-// replacement, appends to the shared files and their lock, through the wide-string file API.
-// Every file is opened sharing reading, writing and deletion with the other nodes, so that a
-// replacement by one node never fails for a reader on another; the bytes written are the same
-// as on Linux.
+// replacement (the stray new files of interrupted ones removed), appends to the shared files and
+// their lock, through the wide-string file API. Every file is opened sharing reading, writing and
+// deletion with the other nodes, so that a replacement by one node never fails for a reader on
+// another; the bytes written are the same as on Linux.
 #include <windows.h>
 // windows.h names the system's own ReplaceFile after the character set; this file defines the
 // door's.
@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 #include "platform/files/files.h"
+#include "platform/files/windows/file_handles.h"
 #include "platform/seam/platform.h"
 #include "platform/text/windows/wide_text.h"
 
@@ -32,47 +36,6 @@ constexpr unsigned LockRetryMs = 10;
 // How long a replacement waits for another program to close the file it replaces.
 constexpr unsigned MoveRetryMs = 10;
 constexpr unsigned MoveRetryLimitMs = 2000;
-
-// The error numbers of the C library for the system's errors, so that the door's reports and
-// exit codes are those of the Linux door.
-int ErrorNumberOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
-    case ERROR_LOCK_VIOLATION:
-      return EAGAIN;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    default:
-      return EIO;
-  }
-}
-
-// The system's last error as an error number, also left in errno.
-int LastError() {
-  errno = ErrorNumberOf(GetLastError());
-  return errno;
-}
 
 // Something other than a regular file stands at path: EISDIR for a folder, EINVAL for a device
 // or a pipe; 0 when it is a regular file or nothing is there.
@@ -108,24 +71,6 @@ HANDLE OpenRegularFile(const std::string& path, DWORD access, DWORD disposition)
 // it does not exist; another node that makes it at the same moment makes the same file.
 HANDLE OpenSharedFile(const std::string& path, DWORD access) {
   return OpenRegularFile(path, access, OPEN_ALWAYS);
-}
-
-// Writes all of content; false (errno set) on a failure.
-bool WriteAll(HANDLE file, std::string_view content) {
-  while (!content.empty()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1u << 20));
-    DWORD written = 0;
-    if (!WriteFile(file, content.data(), chunk, &written, nullptr)) {
-      LastError();
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    content.remove_prefix(written);
-  }
-  return true;
 }
 
 // The whole file, as the lock takes it.
@@ -213,12 +158,73 @@ int MoveOver(const std::wstring& fresh, const std::wstring& target) {
   }
 }
 
-// ReplaceFile once the old file's refusal, if any, is known: the content goes to a new file
-// beside it, flushed to the disk, and the new file is moved over the old one, the move itself
-// written through before it returns.
-int ReplaceChecked(const std::string& path, std::string_view content) {
+// Removes the new files that interrupted replacements of path left beside it: regular files of
+// its name, a dot and eight characters, last written more than StrayReplacementSeconds ago, so
+// that a replacement another node is making at this moment keeps its file.
+void RemoveStrayReplacements(const std::string& path) {
+  const std::filesystem::path target(WideFromUtf8(path));
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = L".";
+  const std::string base = Utf8FromWide(target.filename().wstring());
+  const auto oldest =
+      std::filesystem::file_time_type::clock::now() - std::chrono::seconds(StrayReplacementSeconds);
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    if (!IsNewFileNameOf(Utf8FromWide(entries->path().filename().wstring()), base)) continue;
+    std::error_code looked;
+    if (!entries->is_regular_file(looked) || entries->last_write_time(looked) >= oldest || looked)
+      continue;
+    DeleteFileW(entries->path().c_str());
+  }
+}
+
+// A file that the sysop made read-only, or that this program may not write, is EACCES; 0 for
+// one that may be written or is not there.
+int WritableRefusal(const std::wstring& target) {
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : 0;
+  CloseHandle(file);
+  return 0;
+}
+
+// Copies the old file's bytes from an offset to its end after what the new file holds, a piece
+// at a time. 0, or the error number.
+int CopyOldTail(const std::string& old, std::uint64_t from, HANDLE fresh) {
+  HANDLE source = OpenRegularFile(old, GENERIC_READ, OPEN_EXISTING);
+  if (source == INVALID_HANDLE_VALUE) return errno == ENOENT ? 0 : errno;
+  int error = 0;
+  LARGE_INTEGER offset{};
+  offset.QuadPart = static_cast<LONGLONG>(from);
+  if (!SetFilePointerEx(source, offset, nullptr, FILE_BEGIN)) error = LastError();
+  std::string piece(ReplacementCopyBytes, '\0');
+  while (error == 0) {
+    DWORD got = 0;
+    if (!ReadFile(source, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) {
+      error = LastError();
+      break;
+    }
+    if (got == 0) break;
+    if (!WriteAll(fresh, std::string_view(piece.data(), got))) error = errno;
+  }
+  CloseHandle(source);
+  return error;
+}
+
+// ReplaceFile on Windows: the content goes to a new file beside the old one, flushed to the
+// disk, and the new file is moved over the old one, the move itself written through before it
+// returns.
+int ReplaceChecked(const std::string& path, std::string_view content, const Replacement& how) {
   std::wstring target = WideFromUtf8(path);
   if (int refusal = NotRegularAt(target)) return refusal;
+  if (how.WritableOnly) {
+    if (int refusal = WritableRefusal(target)) return refusal;
+  }
+  RemoveStrayReplacements(path);
   std::wstring fresh;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
@@ -231,8 +237,9 @@ int ReplaceChecked(const std::string& path, std::string_view content) {
   int error = 0;
   if (!WriteAll(file, content))
     error = errno;
-  else if (!FlushFileBuffers(file))
-    error = LastError();
+  else if (how.KeepOldFrom)
+    error = CopyOldTail(path, *how.KeepOldFrom, file);
+  if (error == 0 && !FlushFileBuffers(file)) error = LastError();
   CloseHandle(file);
   if (error == 0) error = MoveOver(fresh, target);
   if (error != 0) DeleteFileW(fresh.c_str());
@@ -267,17 +274,21 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t mo
   return content;
 }
 
-int ReplaceFile(const std::string& path, std::string_view content) {
-  return ReplaceChecked(path, content);
+// A shared file is read as any other: Windows lets only an administrator (or a developer's
+// machine) make symbolic links, so there is no other user's link to refuse.
+std::optional<std::string> ReadSharedFileStart(const std::string& path, std::size_t most) {
+  return ReadFileStart(path, most);
+}
+
+int ReplaceFile(const std::string& path, std::string_view content, const Replacement& how) {
+  return ReplaceChecked(path, content, how);
 }
 
 int ReplaceWritableFile(const std::string& path, std::string_view content) {
   // The sysop's read-only mark is kept, as an editor keeps it.
-  DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-      (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-    return EACCES;
-  return ReplaceChecked(path, content);
+  Replacement how;
+  how.WritableOnly = true;
+  return ReplaceFile(path, content, how);
 }
 
 int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,

@@ -175,7 +175,10 @@ bool TakeOver(int number, int mode, FoundDescriptor& found) {
   } else {
     std::string path = "/proc/self/fd/" + std::to_string(number);
     found.Working = open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (found.Working < 0) return false;
+    if (found.Working < 0) {
+      NoteHandedLineRefusal({errno, path});
+      return false;
+    }
   }
   MakeRaw(found);
   return true;
@@ -193,6 +196,7 @@ bool SameFile(int a, int b) {
 }  // namespace
 
 bool OpenDescriptorLine(int input, int output, Line& line) {
+  NoteHandedLineRefusal({});
   // A caller gone from a pipe or a socket must be the carrier lost, not the end of the door.
   signal(SIGPIPE, SIG_IGN);
   auto* handed = new HandedLine;

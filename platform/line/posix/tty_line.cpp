@@ -257,9 +257,25 @@ bool ProcessAlive(pid_t process) {
 // process, which is alive.
 std::optional<pid_t> TakeLockFile(TtyLine& tty, const std::string& lockPath) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int descriptor = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int descriptor =
+        open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const bool made = descriptor >= 0;
+    if (!made && errno == EEXIST) {
+      descriptor = open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      // Let go and removed in the meantime: made anew on the next attempt.
+      if (descriptor < 0 && errno == ENOENT) continue;
+    }
     // A lock folder the door may not write in holds no lock of its: TIOCEXCL alone guards.
     if (descriptor < 0) return std::nullopt;
+    // A file the door did not make is written over only when it is a lock file: a regular file
+    // of one link. Another name for some other file (a hard link a local user made) is taken
+    // for the port held by another program, and nothing of it is changed.
+    struct stat found {};
+    if (!made &&
+        (fstat(descriptor, &found) != 0 || !S_ISREG(found.st_mode) || found.st_nlink != 1)) {
+      close(descriptor);
+      return 0;
+    }
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
       pid_t holder = LockHolder(descriptor);
       close(descriptor);
@@ -354,11 +370,16 @@ bool OpenTtyLineAt(const std::string& path, Line& line, TtyClaim claim,
   return true;
 }
 
+std::string TtyDeviceOf(int port) {
+  std::string portName = "COM" + std::to_string(port);
+  struct stat info {};
+  if (lstat(portName.c_str(), &info) != 0) return "/dev/ttyS" + std::to_string(port - 1);
+  return portName;
+}
+
 bool OpenTtyLine(int port, Line& line) {
   const std::string portName = "COM" + std::to_string(port);
-  std::string name = portName;
-  struct stat info {};
-  if (lstat(name.c_str(), &info) != 0) name = "/dev/ttyS" + std::to_string(port - 1);
+  const std::string name = TtyDeviceOf(port);
   std::optional<ProcessId> heldBy;
   if (OpenTtyLineAt(name, line, TtyClaim::Exclusive, &heldBy)) return true;
   if (heldBy) LastHeldPort = HeldTtyPort{portName, DeviceOf(name), *heldBy};

@@ -133,6 +133,8 @@ bool StandardHandleIsSocket(HANDLE handle) {
 }  // namespace
 
 bool OpenDescriptorLine(int input, int output, Line& line) {
+  // The host's handles are used as they are, never opened anew, so no open is ever refused.
+  NoteHandedLineRefusal({});
   HANDLE in = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(input));
   HANDLE out = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(output));
   if (!HandleOpen(in) || !HandleOpen(out)) return false;

@@ -177,10 +177,14 @@ bool OpenTtyLineAt(const std::string& path, Line& line, TtyClaim claim,
   return true;
 }
 
+std::string TtyDeviceOf(int port) {
+  return "\\\\.\\COM" + std::to_string(port);
+}
+
 bool OpenTtyLine(int port, Line& line) {
   if (port < 1 || port > 4) return false;
   std::string name = "COM" + std::to_string(port);
-  std::string device = "\\\\.\\" + name;
+  std::string device = TtyDeviceOf(port);
   std::optional<ProcessId> heldBy;
   if (OpenTtyLineAt(device, line, TtyClaim::Exclusive, &heldBy)) return true;
   if (heldBy) LastHeld = HeldTtyPort{name, device, *heldBy};

@@ -225,3 +225,7 @@ void InstallTerminalPlatform(LineOpener openLine, ConsolePlace console) {
     std::set_terminate(RestoreAndAbort);
   }
 }
+
+bool StandardOutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}

@@ -1,16 +1,14 @@
-// The answers to --help and --version on Windows: written to standard output's handle.
+// The answers to --help and --version, and the mistakes told before the platform is there, on
+// Windows: written to standard output's or standard error's handle.
 #include <windows.h>
 
+#include "platform/files/windows/file_handles.h"
 #include "platform/terminal/program_usage.h"
 
 bool WriteAnswer(std::string_view text) {
-  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  while (!text.empty()) {
-    DWORD written = 0;
-    if (!WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written == 0)
-      return false;
-    text.remove_prefix(written);
-  }
-  return true;
+  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), text);
+}
+
+bool WriteComplaint(std::string_view text) {
+  return WriteAll(GetStdHandle(STD_ERROR_HANDLE), text);
 }

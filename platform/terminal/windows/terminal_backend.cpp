@@ -466,3 +466,8 @@ void InstallTerminalPlatform(LineOpener openLine, ConsolePlace console) {
   }
   SetExitHandler(RestoreConsole);
 }
+
+bool StandardOutputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}

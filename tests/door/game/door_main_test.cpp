@@ -197,14 +197,41 @@ TEST_F(DoorMainTest, Door32SysOfALocalCallerPlaysAtTheConsole) {
   EXPECT_EQ(ConsoleScreen().RowText(25, 42, 43), "43");
 }
 
-TEST_F(DoorMainTest, NoArgumentIsNodeOne) {
+// DOOR32.SYS gives the caller's alias alone: the caller is the player whose record an older
+// store wrote with a blank before the name, sees that record in the name column on the high
+// scores, plays on with its score, and is stored under the alias without the blank.
+TEST_F(DoorMainTest, AnAliasAloneIsThePlayerOfItsOldRecordAndIsStoredWithoutABlank) {
+  dir_.WriteFile("tolvex1.cfg",
+                 ScratchDir::DosLines({"COM1", "NO", "8 door32.sys", "DaDave.ans", "DaDave.asc"}));
+  dir_.WriteFile("door32.sys", "0\n0\n0\nTEST BBS\n1\nJane Doe\nCountess\n100\n45\n1\n1\n");
+  WritePlayerFile({{"ALICE A", "03-04-1994", "5000"},
+                   {" Countess", "03-04-1994", "3000", "OOOX" + std::string(27, 'O')}});
+  TypeKeys("h");
+  RunToPrompt({"1"});
+  EXPECT_EQ(SimCallerScreen().RowText(8, 5, 13), " ALICE A ");
+  EXPECT_EQ(SimCallerScreen().RowText(9, 5, 14), " Countess ");
+
+  StartSimulation(1994, 3, 5, 14, 5, 0);
+  TypeKeys("sqy");
+  RunToPrompt({"1"});
+  ScreenModel caller = SimCallerScreen();
+  EXPECT_EQ(caller.RowText(11, 60, 76), "           3,000 ");
+  EXPECT_EQ(caller.RowText(22, 4, 47), "Would you like to see the High Scores? [Y/N]");
+  std::vector<RecordFields> records = ReadPlayerFileFields();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].Name, "Countess");
+  EXPECT_EQ(records[1].MonthScore, "3000");
+  EXPECT_EQ(records[1].Days, "OOOXX" + std::string(26, 'O'));
+}
+
+// The program answers a command line without a node number before the platform is there
+// (tests/e2e/command_line_test.cpp); a visit run without one is no node 1.
+TEST_F(DoorMainTest, NoArgumentIsNoNode) {
   WriteNode("1");
   TypeKeys("qn");
-  auto end = RunWith({});
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, 0);
-  EXPECT_EQ(NodeText, "1");
-  EXPECT_EQ(CallerInfo.FirstName, "JOHN");
+  EXPECT_EQ(RunWith({}), NodeCannotStartCode);
+  EXPECT_EQ(ConsoleScreen().RowText(1, 1, 75), InvalidNodeMessage);
+  EXPECT_EQ(CallerInfo.FirstName, "");
 }
 
 TEST_F(DoorMainTest, NodeZeroOneLooksForItsOwnFileName) {
@@ -245,6 +272,57 @@ TEST_F(DoorMainTest, InstructionsAndBackToTheBoard) {
   ScreenModel caller = SimCallerScreen();
   EXPECT_EQ(caller.RowText(22, 4, 57), "(I)nstructions - (H)igh Scores - (S)tart Game - (Q)uit");
   EXPECT_EQ(caller.RowText(1, 31, 49).find("Instructions"), std::string::npos);
+}
+
+// The sysop's status bar stays on the pages that clear the screen, the instructions and the
+// high scores, at either height of the sysop's terminal: after the minute turns there it is the
+// same bar as the menu shows at that moment, and the caller's screen has none of it.
+TEST_F(DoorMainTest, TheStatusBarStaysOnTheInstructionsAndTheHighScoresAcrossAMinute) {
+  // The sysop's rows 24 and 25 a minute and a second after the start, on the page that the
+  // keys lead to.
+  auto barAfterAMinute = [this](int rows, const std::string& keys, const std::string& page) {
+    StartSimulation(1994, 3, 5, 14, 5, 0);
+    SetSimConsoleRows(rows);
+    WriteNode("1");
+    TypeKeys(keys);
+    // A key that the page does not take, once the minute has turned.
+    TypeKeysAfter(61000, "x");
+    RunToPrompt({"1"});
+    EXPECT_EQ(SimElapsedMs(), 61000) << keys;
+    ScreenModel caller = SimCallerScreen();
+    bool pageShown = false;
+    for (int row = 1; row <= 23; ++row)
+      pageShown |= caller.RowText(row).find(page) != std::string::npos;
+    EXPECT_TRUE(pageShown) << keys;
+    EXPECT_EQ(caller.RowText(24), std::string(80, ' ')) << keys;
+    EXPECT_EQ(caller.RowText(25), std::string(80, ' ')) << keys;
+    std::vector<ScreenCell> bar;
+    for (int row = 24; row <= 25; ++row) {
+      for (int column = 1; column <= ScreenColumns; ++column)
+        bar.push_back(ConsoleScreen().Cell(column, row));
+    }
+    return bar;
+  };
+  for (int rows : {25, 24}) {
+    const std::vector<ScreenCell> menu = barAfterAMinute(rows, "", "(S)tart Game");
+    const ScreenModel& console = ConsoleScreen();
+    if (rows == 25) {
+      EXPECT_EQ(console.RowText(24, 4, 17), "Current Player");
+      EXPECT_EQ(console.RowText(25, 6, 15), "JOHN SMITH");
+      EXPECT_EQ(console.RowText(25, 26, 44), "Time Remaining: 57 ");
+    } else {
+      EXPECT_EQ(console.RowText(24, 2, 11), "JOHN SMITH");
+      EXPECT_EQ(console.RowText(24, 25, 43), "Time Remaining: 57 ");
+    }
+    EXPECT_EQ(console.Cell(42, 25).Attribute,
+              MakeAttribute(rows == 25 ? 14 : 7, rows == 25 ? 7 : 0));
+    const std::pair<const char*, const char*> pages[] = {{"i", "Tolvex Instructions"},
+                                                         {"h", "(C)ontinue  or  (A)bort"}};
+    for (const auto& [keys, page] : pages) {
+      std::vector<ScreenCell> shown = barAfterAMinute(rows, keys, page);
+      EXPECT_TRUE(shown == menu) << page << " at " << rows << " rows";
+    }
+  }
 }
 
 TEST_F(DoorMainTest, QuitAsksAboutTheHighScoresAndEnds) {

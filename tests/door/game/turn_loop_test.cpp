@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "door/board/game_screens.h"
 #include "door/board/game_state.h"
 #include "door/caller/terminal_output.h"
 #include "door/startup/drop_file.h"
@@ -121,8 +122,12 @@ TEST(TurnLoopTest, RejectedEntryShowsItsMessageForASecondAndChangesNothing) {
     int last = 60 + static_cast<int>(entry.Message.size()) - 1;
     EXPECT_EQ(ringing.RowText(18, 60, last), entry.Message) << entry.Keys;
     EXPECT_EQ(ringing.Cell(62, 18).Attribute, RedOnGrey) << entry.Keys;
-    // The typed characters are gone, and nothing ran past the field into "Count".
-    EXPECT_EQ(ringing.RowText(22, 16, 26), "[    Count ") << entry.Keys;
+    // The typed characters are gone and the field's brackets are back, whole: an entry of three
+    // characters had covered the closing one.
+    EXPECT_EQ(ringing.RowText(22, 16, 26), "[  ] Count ") << entry.Keys;
+    EXPECT_EQ(ringing.Cell(19, 22).Attribute, BlackOnGrey) << entry.Keys;
+    // They stay so until the next pick, with the count of the picks made.
+    EXPECT_EQ(screen.RowText(22, 5, 30), "Your Picks [  ] Count [1 ]") << entry.Keys;
 
     // A second later the message is blanked; the pick of 7 is untouched.
     EXPECT_EQ(screen.RowText(18, 60, last), std::string(entry.Message.size(), ' '));
@@ -260,7 +265,7 @@ TEST(TurnLoopTest, QuitAnsweredNoGoesBackToPickingWithThePicksKept) {
 
   ScreenModel back = AtPrompt("5\r9\rqx7S\x1b[Bn");
   EXPECT_EQ(back.RowText(14, 60, 78), " Choose 20 numbers ");
-  EXPECT_EQ(back.RowText(22, 5, 30), "Your Picks [  ] Count [  ]");
+  EXPECT_EQ(back.RowText(22, 5, 30), "Your Picks [  ] Count [2 ]");
   EXPECT_EQ(back.RowText(22, 34, 54), "(U)ndo Last Selection");
   EXPECT_EQ(back.Cell(35, 22).Attribute, YellowOnGrey);
   EXPECT_EQ(back.RowText(22, 60, 76), "(S)tart Picks NOW");
@@ -304,6 +309,33 @@ TEST(TurnLoopTest, TwentyPicksWaitForSAlone) {
   EXPECT_EQ(GameState.TurnNumber, 2);
   auto drawnAmongPicks = std::count(GameState.Drawn.begin() + 61, GameState.Drawn.end(), true);
   EXPECT_EQ(GameState.Hits, drawnAmongPicks);
+}
+
+// What the instructions tell a caller to do after twenty picks is what the prompt there asks
+// for, and that key starts the draw.
+TEST(TurnLoopTest, TheInstructionsNameTheKeyThatTheTwentyPicksPromptWaitsFor) {
+  const std::string twenty = PickKeys(Range(1, 20));
+  const std::string prompt = AtPrompt(twenty).RowText(22, 4, 77);
+  const std::string press = "Press \"";
+  std::size_t at = prompt.find(press);
+  ASSERT_NE(at, std::string::npos) << prompt;
+  const std::string key = prompt.substr(at + press.size(), 1);
+
+  StartSimulation();
+  InitOutput();
+  LocalMode = true;
+  ShowInstructions();
+  ScreenModel instructions = SimCallerScreen();
+  std::string sentence;
+  for (int row = 18; row <= 19; ++row) {
+    std::string text = instructions.RowText(row);
+    sentence += text.substr(0, text.find_last_not_of(' ') + 1) + " ";
+  }
+  EXPECT_NE(sentence.find("you will be prompted to hit \"" + key + "\"."), std::string::npos)
+      << sentence;
+
+  AtPrompt(twenty + key);
+  EXPECT_EQ(GameState.TurnNumber, 2);
 }
 
 TEST(TurnLoopTest, StartWithNoPicksDrawsTwentyAndCostsAHundred) {
@@ -376,13 +408,41 @@ TEST(TurnLoopTest, RedrawInTurnFourRepaintsTheGame) {
   EXPECT_EQ(screen.RowText(8, 73, 73), "7");
   EXPECT_EQ(screen.RowText(11, 60, 76), "            -300 ");
   EXPECT_EQ(screen.RowText(14, 60, 78), " Choose 20 numbers ");
-  EXPECT_EQ(screen.RowText(22, 5, 30), "Your Picks [  ] Count [  ]");
+  EXPECT_EQ(screen.RowText(22, 5, 30), "Your Picks [  ] Count [2 ]");
+  EXPECT_EQ(screen.Cell(28, 22).Attribute, YellowOnGrey);
   EXPECT_EQ(CellText(screen, 5), "05");
   EXPECT_EQ(CellColour(screen, 5), YellowOnGrey);
   EXPECT_EQ(CellColour(screen, 9), YellowOnGrey);
   EXPECT_EQ(CellColour(screen, 6), WhiteOnGrey);
   EXPECT_EQ(PickedNumbers(), (std::vector<int>{5, 9}));
   EXPECT_EQ(GameState.TurnNumber, 4);
+}
+
+// Whatever draws the command bar again in the middle of a turn (Redraw, the quit question
+// answered No, a chat opened and closed by the sysop) leaves the picks made counted in it.
+TEST(TurnLoopTest, TheCountFieldKeepsThePicksMadeWhenTheBarIsDrawnAgain) {
+  const std::string altC("\0.", 2);
+  const std::string altX("\0-", 2);
+  struct Case {
+    std::string Keys;
+    const char* Count;
+  };
+  const std::vector<Case> cases = {
+      {"r", "  "},
+      {"5\rr", "1 "},
+      {PickKeys(Range(1, 12)) + "r", "12"},
+      {"5\r9\rqn", "2 "},
+      {"5\r" + altC + "hello" + altX, "1 "},
+      {"5\r9\r" + altC + altX + "r", "2 "},
+  };
+  for (const Case& entry : cases) {
+    ScreenModel screen = AtPrompt(entry.Keys);
+    EXPECT_EQ(screen.RowText(22, 5, 30), std::string("Your Picks [  ] Count [") + entry.Count + "]")
+        << entry.Keys;
+    if (entry.Count[0] != ' ') {
+      EXPECT_EQ(screen.Cell(28, 22).Attribute, YellowOnGrey) << entry.Keys;
+    }
+  }
 }
 
 TEST(BeepTest, RingsOnTheConsoleOnlyForALocalCaller) {

@@ -252,6 +252,34 @@ TEST_F(HighScoresTest, TheAnsiBulletinDrawsTheFirstPage) {
   EXPECT_TRUE(ansi.ends_with("from \"Merrimax\"" + std::string(11, ' ') + "\x1b[0m"));
 }
 
+// One-word names, whether written alone or, by older stores, with a blank before them, start
+// where two-word names do on the high-score screen and in both bulletins.
+TEST_F(HighScoresTest, OneWordNamesStandInTheNameColumnWithTwoWordNames) {
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"ALICE A", "5,000"}, {"Countess", "3,000"}, {"Marquis", "1,000"}};
+  WritePlayerFile({{"ALICE A", "03-04-1994", "5000"},
+                   {" Countess", "03-04-1994", "3000"},
+                   {"Marquis", "03-04-1994", "1000"}});
+  WriteBulletins();
+  EXPECT_TRUE(RunUntilIdle(ShowHighScores));
+  ScreenModel screen = SimCallerScreen();
+  ScreenModel ansi;
+  ansi.Feed(Bulletin("TOLVEX.ANS"));
+  std::vector<std::string> plain = SplitTextLines(Bulletin("TOLVEX.ASC"));
+  ASSERT_EQ(plain.size(), 6u + shown.size());
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    const auto& [name, score] = shown[k];
+    int row = 8 + static_cast<int>(k);
+    for (const ScreenModel* page : {&screen, &ansi}) {
+      EXPECT_EQ(page->RowText(row, 5, 34), " " + name + std::string(29 - name.size(), ' ')) << name;
+      EXPECT_EQ(page->Cell(6, row).Attribute, MakeAttribute(14, 0)) << name;
+      EXPECT_EQ(page->RowText(row, 36, 45), "03-04-1994") << name;
+    }
+    EXPECT_EQ(plain[6 + k], "   " + name + std::string(29 - name.size(), ' ') + "03-04-1994" +
+                                std::string(26 - score.size(), ' ') + score);
+  }
+}
+
 TEST_F(HighScoresTest, WithoutAPlayerFileTheBulletinsHaveNoList) {
   std::filesystem::remove("tolvex.dat");
   std::filesystem::remove("ruzazor.dat");

@@ -3,6 +3,7 @@
 #include "door/records/player_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +22,9 @@
 #include "platform/files/posix/file_calls.h"
 #include "platform/text/text_lines.h"
 #include "tests/support/line_pty.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/seam_faults.h"
 #include "tests/support/sim_platform.h"
 #include "tests/support/standings_files.h"
 
@@ -429,39 +432,11 @@ class HeldLock {
   HeldLock() {
     WaitForLockUnder = FileSystem.WaitForLock;
     FileSystem.WaitForLock = WaitOnTheVirtualClock;
-    int ready[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release_), 0);
-    std::fflush(nullptr);
-    holder_ = fork();
-    if (holder_ == 0) {
-      int descriptor = open("tolvex.lck", O_RDWR | O_CREAT, 0666);
-      struct flock region {};
-      region.l_type = F_WRLCK;
-      region.l_whence = SEEK_SET;
-      fcntl(descriptor, F_SETLK, &region);
-      [[maybe_unused]] ssize_t told = write(ready[1], "r", 1);
-      char ignored;
-      close(release_[1]);
-      [[maybe_unused]] ssize_t got = read(release_[0], &ignored, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release_[0]);
-    char ignored;
-    EXPECT_EQ(read(ready[0], &ignored, 1), 1);
-    close(ready[0]);
   }
-  ~HeldLock() {
-    RestoreFileSystem();
-    close(release_[1]);
-    int status = 0;
-    waitpid(holder_, &status, 0);
-  }
+  ~HeldLock() { RestoreFileSystem(); }
 
  private:
-  pid_t holder_ = -1;
-  int release_[2] = {-1, -1};
+  LockHolder holder_;
 };
 
 TEST_F(PlayerFileTest, AWaitForALockThatStaysHeldTellsTheCallerAndGivesUpLeavingTheFiles) {
@@ -521,6 +496,82 @@ TEST_F(PlayerFileTest, ALongNameIsStoredCutAndFoundAgain) {
   AdmitPlayer();
   EXPECT_TRUE(HasRecord);
   EXPECT_EQ(GameState.SavedScoreText, "2500");
+}
+
+// A caller without a first name (a one-word alias) is stored under that name alone, with no
+// blank before it, however long the name.
+TEST_F(PlayerFileTest, AOneWordNameIsStoredWithoutABlankBeforeIt) {
+  struct Case {
+    std::string First;
+    std::string Last;
+    std::string Stored;
+  };
+  const std::vector<Case> cases = {
+      {"", "Countess", "Countess"},
+      {"CAROL", "C", "CAROL C"},
+      {"", "Bartholomew-Fitzwilliamson", "Bartholomew-Fitzwilliamso"},
+  };
+  for (const Case& c : cases) {
+    Visit(1994, 3, 5, c.First, c.Last);
+    WritePlayerFile({{"ALICE A", "03-04-1994", "5000"}});
+    AdmitPlayer();
+    Store("700");
+    EXPECT_EQ(StandingNames(), (std::vector<std::string>{"ALICE A", c.Stored})) << c.Last;
+
+    // The next visit finds the record again.
+    Visit(1994, 3, 6, c.First, c.Last);
+    AdmitPlayer();
+    EXPECT_TRUE(HasRecord) << c.Last;
+    EXPECT_EQ(GameState.SavedScoreText, "700") << c.Last;
+  }
+}
+
+// A record written with the blank before a one-word name is the same player's: the caller
+// finds it, with its score and day marks, and the next store writes it without the blank in
+// the caller's place, adding no second record. Records of other players stay as they were.
+TEST_F(PlayerFileTest, ARecordWrittenWithABlankBeforeAOneWordNameIsTheSamePlayers) {
+  struct Case {
+    std::string Caller;
+    std::string OldRecord;
+    std::string Stored;
+  };
+  const std::vector<Case> cases = {
+      {"Countess", " Countess", "Countess"},
+      // The old record was cut to the field after the blank: one character less of the name.
+      {"Bartholomew-Fitzwilliamson", " Bartholomew-Fitzwilliams", "Bartholomew-Fitzwilliamso"},
+  };
+  for (const Case& c : cases) {
+    Visit(1994, 3, 5, "", c.Caller);
+    const RecordFields alice{"ALICE A", "03-04-1994", "5000", PlayedOn({4})};
+    const RecordFields bob{" BOB", "03-03-1994", "100", PlayedOn({3})};
+    WritePlayerFile({alice, {c.OldRecord, "03-04-1994", "3000", PlayedOn({4})}, bob});
+    AdmitPlayer();
+    EXPECT_TRUE(HasRecord) << c.Caller;
+    EXPECT_EQ(GameState.SavedScoreText, "3000") << c.Caller;
+    EXPECT_EQ(CallerDays, PlayedOn({4})) << c.Caller;
+    EXPECT_EQ(StandingNames().size(), 3u) << "admission adds nobody: " << c.Caller;
+
+    Store("9,000");
+    std::vector<RecordFields> records = ReadPlayerFileFields();
+    ASSERT_EQ(records.size(), 3u) << c.Caller;
+    EXPECT_EQ(records[0].Name, c.Stored) << c.Caller;
+    EXPECT_EQ(records[0].MonthScore, "9000") << c.Caller;
+    EXPECT_EQ(records[0].Days, PlayedOn({4, 5})) << c.Caller;
+    EXPECT_EQ(RecordBytes(records[1]), RecordBytes(alice)) << c.Caller;
+    EXPECT_EQ(RecordBytes(records[2]), RecordBytes(bob)) << c.Caller;
+  }
+
+  // A two-word caller whose name is the one-word name's is not that player.
+  Visit(1994, 3, 5, "The", "Countess");
+  WritePlayerFile({{" Countess", "03-04-1994", "3000"}});
+  AdmitPlayer();
+  EXPECT_FALSE(HasRecord);
+
+  // Such a record that leads a month that has ended crowns the player by the name alone.
+  Visit(1994, 4, 1, "CAROL", "C");
+  WritePlayerFile({{" Countess", "03-04-1994", "3000"}, {"ALICE A", "03-04-1994", "1000"}});
+  AdmitPlayer();
+  EXPECT_EQ(ChampionFile(), "Countess\r\n3,000\r\n");
 }
 
 TEST_F(PlayerFileTest, ACallerWhoseRecordWentWithARollOverKeepsOnlyTheNewPoints) {
@@ -643,6 +694,44 @@ TEST_F(PlayerFileTest, MoreThanNinetyNineRecordsAreReadAsTheFirstNinetyNineAndAl
   EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), after);
   // (The message is blanked again after its time, so it is looked for in what was sent.)
   EXPECT_NE(SimConsoleBytes().find("your score was not kept"), std::string::npos);
+}
+
+// Megabytes of other bytes after the 99 records cost the store no more memory than a piece of
+// them: they are copied from the old file to the new one, and kept byte for byte.
+TEST_F(PlayerFileTest, ALongTailAfterTheRecordsIsCopiedInPiecesAndKept) {
+  std::vector<RecordFields> full;
+  for (int i = 1; i <= 99; ++i)
+    full.push_back({"PLAYER " + std::to_string(i), "03-01-1994", std::to_string(1000 - i)});
+  WritePlayerFile(full);
+  std::string tail(8 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<char>(i * 7 % 251);
+  std::ofstream("tolvex.dat", std::ios::binary | std::ios::app) << tail;
+  Visit(1994, 3, 5, "PLAYER", "50");
+  AdmitPlayer();
+  WatchFileWriteSizes();
+  Store("1,000");
+  RestoreFileSystem();
+  EXPECT_LE(LargestFileWrite(), ReplacementCopyBytes);
+  std::string after = ReadFileStart("tolvex.dat", 99 * 80 + tail.size() + 1).value();
+  ASSERT_EQ(after.size(), 99 * 80 + tail.size());
+  EXPECT_EQ(PlayerFileFields(after.substr(0, 99 * 80)).front().Name, "PLAYER 50");
+  EXPECT_TRUE(after.substr(99 * 80) == tail);
+}
+
+// A sysop freezes the standings with chmod a-w: a store is refused as a file error, and the
+// file stays as it was, mode and all; reading it still works.
+TEST_F(PlayerFileTest, AReadOnlyPlayerFileIsRefusedAndLeftAsItIs) {
+  WritePlayerFile({{"CAROL C", "03-01-1994", "10"}});
+  ASSERT_EQ(chmod("tolvex.dat", 0444), 0);
+  const std::string before = ReadWholeFile("tolvex.dat").value();
+  AdmitPlayer();
+  EXPECT_TRUE(HasRecord);
+  GameState.ScoreText = "100";
+  EXPECT_EQ(RunUntilEnd(StoreScore), EACCES);
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), before);
+  struct stat status {};
+  ASSERT_EQ(stat("tolvex.dat", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0444u);
 }
 
 TEST_F(PlayerFileTest, AScoreBeyondTheFieldIsStoredWithinIt) {

@@ -413,8 +413,8 @@ TEST_F(DropFileTest, AMissingFileIsReportedOnTheLocalScreenAndEndsTheProgram) {
   ExpectDropFileReport("Error #2 - C:\\RA\\dorinfo1.def invalid or missing.");
   EXPECT_EQ(Describe(CallerInfo), Describe(CallerInfoFields()));
   EXPECT_EQ(ReadWholeFile("tolvex.log"),
-            "Node 1 could not start on 03-05-1994 at 14:05: the drop file C:\\RA\\dorinfo1.def "
-            "cannot be read\r\n");
+            "Node 1 could not start on 03-05-1994 at 14:05: the drop file C:/RA/dorinfo1.def "
+            "cannot be read: No such file or directory\r\n");
   // The caller's line is not open: nothing went into the ANSI stream.
   EXPECT_EQ(SimConsoleBytes(), "");
 }
@@ -425,6 +425,12 @@ TEST_F(DropFileTest, ADirectoryInPlaceOfTheFileIsReportedAsMissing) {
   NodeConfig.DropFilePath = "chain.txt";
   EXPECT_EQ(RunUntilEnd(ReadDropFile), NodeCannotStartCode);
   ExpectDropFileReport("Error #2 - chain.txt invalid or missing.");
+  // The log names the reason, which the screen's words do not.
+  EXPECT_NE(ReadWholeFile("tolvex.log")
+                .value_or("")
+                .find("the drop file chain.txt cannot be "
+                      "read: Is a directory\r\n"),
+            std::string::npos);
 }
 
 TEST_F(DropFileTest, ALongPathGoesOnAtTheNextRowOfTheReport) {
