@@ -2,7 +2,8 @@
 # Installs what building and testing the door needs, when it is missing: a C++20 compiler,
 # CMake and GoogleTest, Python for the include check, the programs that the end-to-end tests
 # put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
-# pages render cleanly, all from Debian's packages.
+# pages render cleanly, libsodium for the league's signatures, and binkd, the mailer that carries
+# the league's packets in its test, all from Debian's packages.
 set -euo pipefail
 
 missing=()
@@ -15,6 +16,10 @@ command -v picocom >/dev/null 2>&1 || missing+=(picocom)
 command -v telnet >/dev/null 2>&1 || missing+=(telnet)
 command -v man >/dev/null 2>&1 || missing+=(man-db)
 command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+# The static library too: the optimised build links tolvleague statically.
+{ [ -f /usr/include/sodium.h ] &&
+  [ -n "$(find /usr/lib -name libsodium.a -print -quit 2>/dev/null)" ]; } || missing+=(libsodium-dev)
+command -v binkd >/dev/null 2>&1 || [ -x /usr/sbin/binkd ] || missing+=(binkd)
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
