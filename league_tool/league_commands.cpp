@@ -318,7 +318,9 @@ int ExchangeUnderLock(const SetUp& setUp) {
   int code = LeagueDone;
   std::vector<Received> received;
   std::vector<std::string> refused;
-  for (const std::string& path : InboundPackets(settings.Inbound)) {
+  std::vector<std::string> inbound;
+  for (const std::string& folder : settings.Inbound) inbound.push_back(ResolveDosPath(folder));
+  for (const std::string& path : InboundPackets(inbound)) {
     std::string why;
     if (std::optional<LeaguePacket> packet = CheckedPacket(setUp, path, why)) {
       received.push_back({path, *packet});
