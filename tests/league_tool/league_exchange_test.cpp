@@ -210,7 +210,7 @@ TEST_F(LeagueExchangeTest, RefusedPacketsAreLoggedSetAsideAndNeverApplied) {
   EXPECT_EQ(Exchange(1), LeagueDone);
 }
 
-TEST_F(LeagueExchangeTest, TheOutboundsBusyFlagIsRespected) {
+TEST_F(LeagueExchangeTest, TheOutboundsBusyFlagIsHonoured) {
   fs::path outbound = Root() / "board1" / "outbound";
   fs::create_directories(outbound);
   dir_.WriteFile("board1/outbound/00640002.bsy", "");
