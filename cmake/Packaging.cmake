@@ -1,12 +1,12 @@
-# What is installed besides the two programs, and the packages that CPack makes of it.
+# What is installed besides the three programs, and the packages that CPack makes of it.
 #
 # cmake --install puts the programs in bin, the manual pages in share/man/man1 and the README in
 # share/doc/tolvex; the Debian package (cpack -G DEB) holds that under /usr. The tarball
-# (cpack -G TGZ) is a door directory instead: tolvex/ with both programs, Synchronet's
+# (cpack -G TGZ) is a door directory instead: tolvex/ with the programs, Synchronet's
 # install-xtrn.ini, the README and the manual pages, ready to unpack under a BBS's door folder.
 
 set(TOLVEX_MAN_PAGES)
-foreach(page tolvex tolvset tolvscore)
+foreach(page tolvex tolvset tolvscore tolvleague)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
   list(APPEND TOLVEX_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${page}.1)
 endforeach()
@@ -16,7 +16,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/xtrn/install
         DESTINATION share/doc/tolvex)
 
 # The door directory of the tarball, left out of a plain cmake --install.
-install(TARGETS tolvex tolvset tolvscore RUNTIME DESTINATION . COMPONENT DoorDirectory
+install(TARGETS tolvex tolvset tolvscore tolvleague RUNTIME DESTINATION . COMPONENT DoorDirectory
         EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/xtrn/install-xtrn.ini
         DESTINATION . COMPONENT DoorDirectory EXCLUDE_FROM_ALL)

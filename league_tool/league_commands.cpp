@@ -1,0 +1,454 @@
+// The league's commands. The exchange takes the shared files' lock for its whole run, so that
+// it reads a store's standings whole and its own table and bulletins are written as the
+// board's are; received packets are removed only once the table that holds them is written.
+#include "league_tool/league_commands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "door/league/league_page.h"
+#include "door/league/league_roster.h"
+#include "door/league/league_settings.h"
+#include "door/league/league_table.h"
+#include "door/records/player_file.h"
+#include "door/records/player_state.h"
+#include "league_tool/mail_box.h"
+#include "league_tool/signing.h"
+#include "platform/files/files.h"
+
+namespace {
+
+constexpr std::size_t MostRosterBytes = 256 * 1024;
+constexpr std::size_t MostPlayerFileBytes = MostPlayers * RecordSize;
+// A table of a thousand boards' 99 players is under 8 MB.
+constexpr std::size_t MostTableBytes = 8 << 20;
+
+void Say(const std::string& line) {
+  std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::string ErrorText(int error) {
+  return std::strerror(error);
+}
+
+std::string Now() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (const std::tm* shown = std::localtime(&now)) local = *shown;
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// A line in the league's log, and the same on standard output.
+void Log(const LeagueSettings& settings, const std::string& line) {
+  Say(line);
+  int log = OpenSharedFile(ResolveDosPath(settings.Log), O_WRONLY | O_CREAT | O_APPEND);
+  if (log < 0) return;
+  WriteAll(log, Now() + " " + line + "\n");
+  FileSystem.Close(log);
+}
+
+// Everything the exchange and the check read before they act.
+struct SetUp {
+  LeagueSettings Settings;
+  Roster TheRoster;
+  const RosterBoard* Own = nullptr;
+  std::string Secret;
+};
+
+std::optional<std::string> ReadSecretKey(const std::string& path, std::string& why) {
+  int descriptor = OpenRegularFile(ResolveDosPath(path), O_RDONLY, 0);
+  if (descriptor < 0) {
+    why = "the key " + path + " cannot be read: " + ErrorText(errno);
+    return std::nullopt;
+  }
+  struct stat status {};
+  bool open = FileSystem.Fstat(descriptor, &status) == 0 && (status.st_mode & 077) == 0;
+  FileSystem.Close(descriptor);
+  if (!open) {
+    why = "the key " + path + " can be read by others than its owner (chmod 600 it)";
+    return std::nullopt;
+  }
+  std::optional<std::string> text = ReadFileStart(ResolveDosPath(path), 2 * SecretKeyBytes + 2);
+  std::optional<std::string> secret;
+  if (text && text->size() == 2 * SecretKeyBytes + 1 && text->back() == '\n')
+    secret = BytesOfHex(text->substr(0, 2 * SecretKeyBytes));
+  if (!secret) why = "the key " + path + " is not a league key";
+  return secret;
+}
+
+// The set-up read, or nothing with the fault told and code set to its exit code.
+std::optional<SetUp> ReadSetUp(int& code) {
+  SetUp setUp;
+  code = LeagueSetUpFault;
+  if (!StartSigning()) {
+    Say("the signing library cannot start");
+    code = LeagueFileFault;
+    return std::nullopt;
+  }
+  setUp.Settings = LoadLeagueSettings();
+  const LeagueSettings& settings = setUp.Settings;
+  auto fault = [](const std::string& why) -> std::optional<SetUp> {
+    Say("set-up fault: " + why);
+    return std::nullopt;
+  };
+  if (!settings.Configured)
+    return fault(std::string(SettingsFileName) + " has no [league] section");
+  if (!settings.Problem.empty())
+    return fault(std::string(SettingsFileName) + ": " + settings.Problem);
+  std::optional<std::string> rosterText =
+      ReadFileStart(ResolveDosPath(settings.Roster), MostRosterBytes);
+  if (!rosterText)
+    return fault("the roster " + settings.Roster + " cannot be read: " + ErrorText(errno));
+  std::string why;
+  std::optional<Roster> roster = ReadRoster(*rosterText, why);
+  if (!roster) return fault("the roster " + settings.Roster + " is out of form, " + why);
+  setUp.TheRoster = *roster;
+  if (roster->League != settings.League)
+    return fault("the roster is league " + std::to_string(roster->League) + ", this board's " +
+                 std::to_string(settings.League));
+  setUp.Own = FindRosterBoard(setUp.TheRoster, settings.Board);
+  if (!setUp.Own) return fault("board " + std::to_string(settings.Board) + " is not on the roster");
+  std::optional<std::string> secret = ReadSecretKey(settings.SecretKey, why);
+  if (!secret) return fault(why);
+  setUp.Secret = *secret;
+  if (PublicKeyOf(setUp.Secret) != setUp.Own->PublicKey)
+    return fault("the key " + settings.SecretKey + " is not the one the roster gives board " +
+                 std::to_string(settings.Board));
+  return setUp;
+}
+
+// Whether a file can be made in the folder, tried with a file of its own.
+int FolderWritable(const std::string& folder) {
+  std::string probe = folder + "/.tolvleague-probe";
+  int descriptor = OpenRegularFile(probe, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (descriptor < 0) return errno;
+  FileSystem.Close(descriptor);
+  FileSystem.Unlink(probe.c_str());
+  return 0;
+}
+
+std::string PlainScore(std::string_view text) {
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+  return digits.empty() || digits.size() > 10 ? "0" : digits;
+}
+
+// The board's month as its standings hold it: the month of the newest game stored, or the
+// clock's when no game is.
+LeagueMonth BoardMonth(const std::vector<PlayerRecord>& players) {
+  int newest = -1;
+  for (const PlayerRecord& record : players) {
+    const std::string& date = record.LastPlayed;  // mm-dd-yyyy
+    if (date.size() != 10) continue;
+    int month = std::atoi(date.substr(0, 2).c_str());
+    int year = std::atoi(date.substr(6, 4).c_str());
+    if (month >= 1 && month <= 12 && year >= 1980) newest = std::max(newest, year * 12 + month - 1);
+  }
+  if (newest >= 0) return MonthOfKey(newest);
+  std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  return local ? LeagueMonth{local->tm_year + 1900, local->tm_mon + 1} : LeagueMonth{1980, 1};
+}
+
+LeaguePacket OwnPacket(const SetUp& setUp, std::uint64_t sequence) {
+  LeaguePacket packet;
+  packet.League = setUp.Settings.League;
+  packet.Board = setUp.Settings.Board;
+  packet.Sequence = sequence;
+  std::vector<PlayerRecord> players =
+      ReadPlayerRecords(ReadFileStart(PlayerFileName, MostPlayerFileBytes).value_or(""));
+  packet.Month = BoardMonth(players);
+  for (const PlayerRecord& record : players) {
+    LeaguePlayer player;
+    player.Name = record.Name.substr(0, MostNameBytes);
+    player.Score = std::max<std::int64_t>(0, ScoreOf(record));
+    player.DaysPlayed = static_cast<int>(std::count(record.Days.begin(), record.Days.end(), 'X'));
+    packet.Players.push_back(player);
+  }
+  std::string champion = ReadFileStart(ChampionFileName, 256).value_or("");
+  std::size_t end = champion.find('\n');
+  if (end != std::string::npos) {
+    std::string name = champion.substr(0, end);
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    std::string rest = champion.substr(end + 1);
+    packet.Champion.Name = name.substr(0, MostNameBytes);
+    packet.Champion.Score = std::atoll(PlainScore(rest.substr(0, rest.find('\n'))).c_str());
+  }
+  return packet;
+}
+
+struct Received {
+  std::string Path;
+  LeaguePacket Packet;
+};
+
+// Reads and checks one received packet; nothing, with why set, when it is refused.
+std::optional<LeaguePacket> CheckedPacket(const SetUp& setUp, const std::string& path,
+                                          std::string& why) {
+  std::optional<std::string> text = ReadFileStart(path, MostPacketBytes + 1);
+  if (!text) {
+    why = "cannot be read: " + ErrorText(errno);
+    return std::nullopt;
+  }
+  std::optional<SignedPacket> signedPacket = SplitSignedPacket(*text, why);
+  if (!signedPacket) return std::nullopt;
+  std::optional<LeaguePacket> packet = ReadPacketBody(signedPacket->Body, why);
+  if (!packet) return std::nullopt;
+  if (packet->League != setUp.Settings.League) {
+    why = "for league " + std::to_string(packet->League) + ", not " +
+          std::to_string(setUp.Settings.League);
+    return std::nullopt;
+  }
+  const RosterBoard* board = FindRosterBoard(setUp.TheRoster, packet->Board);
+  if (!board) {
+    why = "from board " + std::to_string(packet->Board) + ", which is not on the roster";
+    return std::nullopt;
+  }
+  if (!SignatureHolds(signedPacket->Body, signedPacket->Signature, board->PublicKey)) {
+    why = "a bad signature for board " + std::to_string(packet->Board);
+    return std::nullopt;
+  }
+  return packet;
+}
+
+std::string FileNameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// Writes the packet to every other board's spool and hands the spooled packets to the mailer.
+// A node the mailer is busy with keeps its packets spooled for the next run.
+int PostPackets(const SetUp& setUp, const std::string& name, const std::string& text) {
+  const LeagueSettings& settings = setUp.Settings;
+  for (const RosterBoard& board : setUp.TheRoster.Boards) {
+    if (board.Number == settings.Board) continue;
+    std::string address = FtnAddressText(board.Address);
+    std::string spool = FileBoxOf(ResolveDosPath(settings.Spool), board.Address);
+    std::string pending = spool + "/pending";
+    if (int error = MakeFolders(pending)) return error;
+    if (int error = ReplaceFile(pending + "/" + name, text)) return error;
+    for (const std::string& waiting : FilesIn(pending)) {
+      if (waiting.find('.') == 0) continue;
+      std::string from = pending + "/" + waiting;
+      if (!settings.Outbound.empty()) {
+        std::string sent = spool + "/sent";
+        if (int error = MakeFolders(sent)) return error;
+        std::error_code failure;
+        std::string to = std::filesystem::absolute(sent + "/" + waiting, failure).string();
+        OutboundPaths paths = OutboundPathsOf(ResolveDosPath(settings.Outbound),
+                                              setUp.Own->Address.Zone, board.Address);
+        // The flow file names the packet only once it is where the mailer will find it.
+        if (FileSystem.Rename(from.c_str(), to.c_str()) != 0) return errno;
+        bool busy = false;
+        int error = AttachToFlow(paths, to, busy);
+        if (busy) {
+          FileSystem.Rename(to.c_str(), from.c_str());
+          Log(settings, "deferred " + waiting + " for " + address + ": the mailer is busy with it");
+          break;
+        }
+        if (error) return error;
+      } else {
+        std::string box = FileBoxOf(ResolveDosPath(settings.FileBox), board.Address);
+        if (int error = MakeFolders(box)) return error;
+        std::string to = box + "/" + waiting;
+        if (FileSystem.Rename(from.c_str(), to.c_str()) != 0) return errno;
+      }
+    }
+  }
+  return 0;
+}
+
+void WriteLeagueFiles(const LeagueSettings& settings, const LeagueTable& table, int& error) {
+  auto write = [&](const std::string& path, const std::string& content) {
+    if (error == 0) error = ReplaceFile(ResolveDosPath(path), content);
+  };
+  write(settings.Table, LeagueTableText(table));
+  write(settings.Ansi, LeagueAnsiBulletin(table, settings.League));
+  write(settings.Ascii, LeaguePlainBulletin(table, settings.League));
+  write(settings.Html, LeagueHtmlPage(table, settings.League, Now()));
+}
+
+// The league table of the settings into table, which stays empty when there is none yet: 0, or
+// the exit code of its fault, told.
+int ReadTableFile(const LeagueSettings& settings, LeagueTable& table) {
+  std::optional<std::string> text = ReadFileStart(ResolveDosPath(settings.Table), MostTableBytes);
+  if (!text) {
+    if (errno == ENOENT) return 0;
+    Say("file fault: " + settings.Table + ": " + ErrorText(errno));
+    return LeagueFileFault;
+  }
+  std::string why;
+  std::optional<LeagueTable> read = ReadLeagueTable(*text, why);
+  if (!read) {
+    Say("set-up fault: the league table " + settings.Table + " is out of form, " + why);
+    return LeagueSetUpFault;
+  }
+  table = *read;
+  return 0;
+}
+
+// The exchange's body under the shared files' lock: the exit code.
+int ExchangeUnderLock(const SetUp& setUp) {
+  const LeagueSettings& settings = setUp.Settings;
+  LeagueTable table;
+  if (int code = ReadTableFile(settings, table)) return code;
+  for (const RosterBoard& board : setUp.TheRoster.Boards)
+    table.BoardNames[board.Number] = board.Name;
+
+  // This board's own packet goes into its table as any other board's would.
+  table.OwnSequence = std::max(table.OwnSequence, table.Applied[settings.Board]) + 1;
+  LeaguePacket own = OwnPacket(setUp, table.OwnSequence);
+  std::string body = PacketBody(own);
+  std::string ownText = SignedPacketText(body, SignBody(body, setUp.Secret));
+  ApplyPacket(table, own);
+
+  int code = LeagueDone;
+  std::vector<Received> received;
+  std::vector<std::string> refused;
+  std::vector<std::string> inbound;
+  for (const std::string& folder : settings.Inbound) inbound.push_back(ResolveDosPath(folder));
+  for (const std::string& path : InboundPackets(inbound)) {
+    std::string why;
+    if (std::optional<LeaguePacket> packet = CheckedPacket(setUp, path, why)) {
+      received.push_back({path, *packet});
+    } else {
+      Log(settings, "refused " + FileNameOf(path) + ": " + why);
+      refused.push_back(path);
+    }
+  }
+  std::sort(received.begin(), received.end(), [](const Received& a, const Received& b) {
+    if (a.Packet.Board != b.Packet.Board) return a.Packet.Board < b.Packet.Board;
+    return a.Packet.Sequence < b.Packet.Sequence;
+  });
+  std::vector<std::string> applied;
+  for (const Received& packet : received) {
+    std::uint64_t last = table.Applied[packet.Packet.Board];
+    switch (ApplyPacket(table, packet.Packet)) {
+      case ApplyOutcome::Applied:
+        applied.push_back(packet.Path);
+        break;
+      case ApplyOutcome::Replayed:
+        Log(settings, "refused " + FileNameOf(packet.Path) + ": a replay, sequence " +
+                          std::to_string(packet.Packet.Sequence) + " of board " +
+                          std::to_string(packet.Packet.Board) + " where " + std::to_string(last) +
+                          " is applied");
+        refused.push_back(packet.Path);
+        break;
+      case ApplyOutcome::Stale:
+        Log(settings, "refused " + FileNameOf(packet.Path) + ": of " +
+                          MonthText(packet.Packet.Month) + ", a month the league has closed");
+        refused.push_back(packet.Path);
+        break;
+    }
+  }
+  // Applied packets whose table was not written stay in the inbound for the next run.
+  int error = 0;
+  WriteLeagueFiles(settings, table, error);
+  if (error) {
+    Say("file fault: " + ErrorText(error));
+    return LeagueFileFault;
+  }
+  for (const std::string& path : applied) FileSystem.Unlink(path.c_str());
+  for (const std::string& path : refused) {
+    FileSystem.Rename(path.c_str(), (path + ".bad").c_str());
+    code = LeagueRefusedPacket;
+  }
+  std::string name =
+      "lg" + std::to_string(settings.Board) + "s" + std::to_string(table.OwnSequence) + ".tvl";
+  if (int postError = PostPackets(setUp, name, ownText)) {
+    Say("file fault: posting " + name + ": " + ErrorText(postError));
+    return LeagueFileFault;
+  }
+  Say("exchanged: sent " + name + ", applied " + std::to_string(applied.size()) + ", refused " +
+      std::to_string(refused.size()));
+  return code;
+}
+
+}  // namespace
+
+int MakeLeagueKey(const std::string& path) {
+  if (!StartSigning()) {
+    Say("the signing library cannot start");
+    return LeagueFileFault;
+  }
+  KeyPair pair = MakeKeyPair();
+  std::string resolved = ResolveDosPath(path);
+  int descriptor = OpenRegularFile(resolved, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (descriptor < 0) {
+    Say("the key " + path + " cannot be made: " + ErrorText(errno) +
+        (errno == EEXIST ? " (a key is never written over)" : ""));
+    return LeagueSetUpFault;
+  }
+  bool written = FileSystem.Fchmod(descriptor, 0600) == 0 &&
+                 WriteAll(descriptor, HexOf(pair.Secret) + "\n") &&
+                 FileSystem.Fsync(descriptor) == 0;
+  int error = errno;
+  FileSystem.Close(descriptor);
+  if (!written) {
+    FileSystem.Unlink(resolved.c_str());
+    Say("the key " + path + " cannot be written: " + ErrorText(error));
+    return LeagueFileFault;
+  }
+  Say("secret key written to " + path + " (mode 0600); keep it, and give nobody a copy");
+  Say("public key for the roster: " + HexOf(pair.Public));
+  return LeagueDone;
+}
+
+int CheckLeague() {
+  int code = LeagueDone;
+  std::optional<SetUp> setUp = ReadSetUp(code);
+  if (!setUp) return code;
+  const LeagueSettings& settings = setUp->Settings;
+  Say("league " + std::to_string(settings.League) + ", board " + std::to_string(settings.Board) +
+      " (" + setUp->Own->Name + ") at " + FtnAddressText(setUp->Own->Address));
+  Say("roster: " + std::to_string(setUp->TheRoster.Boards.size()) + " boards");
+  Say("key: " + settings.SecretKey + " matches the roster");
+  code = LeagueDone;
+  auto folder = [&](const std::string& what, const std::string& path, bool make) {
+    std::string resolved = ResolveDosPath(path);
+    if (make) MakeFolders(resolved);
+    std::error_code failure;
+    if (!std::filesystem::is_directory(resolved, failure)) {
+      Say("set-up fault: " + what + " " + path + " is not a folder");
+      code = LeagueSetUpFault;
+    } else if (int error = FolderWritable(resolved)) {
+      Say("set-up fault: " + what + " " + path + " cannot be written: " + ErrorText(error));
+      code = LeagueSetUpFault;
+    } else {
+      Say(what + ": " + path + " found and writable");
+    }
+  };
+  if (!settings.Outbound.empty()) folder("the mailer's outbound", settings.Outbound, false);
+  if (!settings.FileBox.empty()) folder("the file boxes", settings.FileBox, false);
+  for (const std::string& inbound : settings.Inbound) folder("inbound", inbound, false);
+  folder("spool", settings.Spool, true);
+  LeagueTable table;
+  if (int tableCode = ReadTableFile(settings, table)) code = tableCode;
+  Say(code == LeagueDone ? "ready for the exchange" : "not ready for the exchange");
+  return code;
+}
+
+int RunLeagueExchange() {
+  int code = LeagueDone;
+  std::optional<SetUp> setUp = ReadSetUp(code);
+  if (!setUp) return code;
+  int error = WithFileLock(LockFileName, true, [&] { code = ExchangeUnderLock(*setUp); });
+  if (error) {
+    Say("file fault: " + std::string(LockFileName) + ": " + ErrorText(error));
+    return LeagueFileFault;
+  }
+  return code;
+}

@@ -1,0 +1,79 @@
+// The [league] section of tolvex.ini: what it sets, what it leaves to other readers, and what
+// makes a section that the exchange refuses.
+#include "door/league/league_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+TEST(LeagueSettings, ASectionSetsItsKeysAndLeavesTheRestAlone) {
+  LeagueSettings settings = ReadLeagueSettings(
+      "; the board's own settings come first\r\n"
+      "html = /srv/www/standings.html\r\n"
+      "[Web]\r\nboard = 99\r\n"
+      "[LEAGUE]\r\n"
+      "  Board = 3 \r\n"
+      "league=12\r\n"
+      "roster = /bbs/league/roster.txt\r\n"
+      "outbound = /var/spool/ftn/outbound\r\n"
+      "inbound = /var/spool/ftn/inbound\r\n"
+      "inbound = /var/spool/ftn/inbound-insecure\r\n"
+      "colour = blue\r\n"
+      "# a comment = not a key\r\n"
+      "[other]\r\nleague = 77\r\n");
+  EXPECT_TRUE(settings.Configured);
+  EXPECT_EQ(settings.Problem, "");
+  EXPECT_EQ(settings.Board, 3);
+  EXPECT_EQ(settings.League, 12);
+  EXPECT_EQ(settings.Roster, "/bbs/league/roster.txt");
+  EXPECT_EQ(settings.Outbound, "/var/spool/ftn/outbound");
+  EXPECT_EQ(settings.FileBox, "");
+  EXPECT_EQ(settings.Inbound, (std::vector<std::string>{"/var/spool/ftn/inbound",
+                                                        "/var/spool/ftn/inbound-insecure"}));
+  // The keys it does not set keep the folder-relative defaults.
+  EXPECT_EQ(settings.SecretKey, "league.key");
+  EXPECT_EQ(settings.Html, "league.html");
+  EXPECT_EQ(settings.Table, "league.dat");
+}
+
+TEST(LeagueSettings, FaultsOfASection) {
+  struct Case {
+    const char* Text;
+    const char* Problem;
+  };
+  const std::string mail = "outbound = out\ninbound = in\n";
+  const Case cases[] = {
+      {"[league]\nleague = 1\n", "board is not set"},
+      {"[league]\nboard = 1\n", "league is not set"},
+      {"[league]\nboard = 0\nleague = 1\n", "board is not a number from 1 to 32767: 0"},
+      {"[league]\nboard = 1\nleague = 40000\n", "league is not a number from 1 to 32767: 40000"},
+      {"[league]\nboard = -2\nleague = 1\n", "board is not a number from 1 to 32767: -2"},
+      {"[league]\nboard = 1\nleague = 1\ninbound = in\n", "neither outbound nor filebox is set"},
+      {"[league]\nboard = 1\nleague = 1\nfilebox = boxes\n", "inbound is not set"},
+      {"[league]\nboard = 1\nleague = 1\nfilebox = b\noutbound = o\ninbound = i\n",
+       "outbound and filebox are both set: a board sends one way"},
+  };
+  for (const Case& c : cases) {
+    LeagueSettings settings = ReadLeagueSettings(c.Text);
+    EXPECT_TRUE(settings.Configured) << c.Text;
+    EXPECT_EQ(settings.Problem, c.Problem) << c.Text;
+  }
+  EXPECT_EQ(ReadLeagueSettings("[league]\nboard = 1\nleague = 1\n" + mail).Problem, "");
+}
+
+TEST(LeagueSettings, NoFileOrNoSectionIsNoLeague) {
+  ScratchDir dir;
+  EXPECT_FALSE(LoadLeagueSettings().Configured);
+  dir.WriteFile("tolvex.ini", "html = standings.html\n[web]\nleague = 3\n");
+  EXPECT_FALSE(LoadLeagueSettings().Configured);
+  // Found in any letter case, as the door finds its other files.
+  std::filesystem::remove(dir.Path() / "tolvex.ini");
+  dir.WriteFile("TOLVEX.INI", "[league]\nboard = 2\nleague = 3\nfilebox = b\ninbound = i\n");
+  LeagueSettings settings = LoadLeagueSettings();
+  EXPECT_TRUE(settings.Configured);
+  EXPECT_EQ(settings.Board, 2);
+}
+
+}  // namespace
