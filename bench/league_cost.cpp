@@ -19,6 +19,7 @@
 #include "league_tool/league_commands.h"
 #include "league_tool/signing.h"
 #include "platform/files/files.h"
+#include "platform/files/posix/file_calls.h"
 #include "platform/seam/quiet_backend.h"
 
 namespace fs = std::filesystem;

@@ -20,6 +20,7 @@
 #include "door/league/league_table.h"
 #include "door/records/player_file.h"
 #include "door/records/player_state.h"
+#include "league_tool/league_files.h"
 #include "league_tool/mail_box.h"
 #include "league_tool/signing.h"
 #include "platform/files/files.h"
@@ -53,10 +54,7 @@ std::string Now() {
 // A line in the league's log, and the same on standard output.
 void Log(const LeagueSettings& settings, const std::string& line) {
   Say(line);
-  int log = OpenSharedFile(ResolveDosPath(settings.Log), O_WRONLY | O_CREAT | O_APPEND);
-  if (log < 0) return;
-  WriteAll(log, Now() + " " + line + "\n");
-  FileSystem.Close(log);
+  AppendToSharedFile(ResolveDosPath(settings.Log), Now() + " " + line + "\n");
 }
 
 // Everything the exchange and the check read before they act.
@@ -68,15 +66,12 @@ struct SetUp {
 };
 
 std::optional<std::string> ReadSecretKey(const std::string& path, std::string& why) {
-  int descriptor = OpenRegularFile(ResolveDosPath(path), O_RDONLY, 0);
-  if (descriptor < 0) {
-    why = "the key " + path + " cannot be read: " + ErrorText(errno);
+  bool ownerOnly = false;
+  if (int error = ReadableByOwnerOnly(ResolveDosPath(path), ownerOnly)) {
+    why = "the key " + path + " cannot be read: " + ErrorText(error);
     return std::nullopt;
   }
-  struct stat status {};
-  bool open = FileSystem.Fstat(descriptor, &status) == 0 && (status.st_mode & 077) == 0;
-  FileSystem.Close(descriptor);
-  if (!open) {
+  if (!ownerOnly) {
     why = "the key " + path + " can be read by others than its owner (chmod 600 it)";
     return std::nullopt;
   }
@@ -132,10 +127,9 @@ std::optional<SetUp> ReadSetUp(int& code) {
 // Whether a file can be made in the folder, tried with a file of its own.
 int FolderWritable(const std::string& folder) {
   std::string probe = folder + "/.tolvleague-probe";
-  int descriptor = OpenRegularFile(probe, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (descriptor < 0) return errno;
-  FileSystem.Close(descriptor);
-  FileSystem.Unlink(probe.c_str());
+  NewFile made = MakeNewFile(probe, "", true);
+  if (made.MakeError != 0) return made.MakeError;
+  RemoveFile(probe);
   return 0;
 }
 
@@ -251,11 +245,11 @@ int PostPackets(const SetUp& setUp, const std::string& name, const std::string& 
         OutboundPaths paths = OutboundPathsOf(ResolveDosPath(settings.Outbound),
                                               setUp.Own->Address.Zone, board.Address);
         // The flow file names the packet only once it is where the mailer will find it.
-        if (FileSystem.Rename(from.c_str(), to.c_str()) != 0) return errno;
+        if (int error = MoveFile(from, to)) return error;
         bool busy = false;
         int error = AttachToFlow(paths, to, busy);
         if (busy) {
-          FileSystem.Rename(to.c_str(), from.c_str());
+          MoveFile(to, from);
           Log(settings, "deferred " + waiting + " for " + address + ": the mailer is busy with it");
           break;
         }
@@ -264,7 +258,7 @@ int PostPackets(const SetUp& setUp, const std::string& name, const std::string& 
         std::string box = FileBoxOf(ResolveDosPath(settings.FileBox), board.Address);
         if (int error = MakeFolders(box)) return error;
         std::string to = box + "/" + waiting;
-        if (FileSystem.Rename(from.c_str(), to.c_str()) != 0) return errno;
+        if (int error = MoveFile(from, to)) return error;
       }
     }
   }
@@ -361,9 +355,9 @@ int ExchangeUnderLock(const SetUp& setUp) {
     Say("file fault: " + ErrorText(error));
     return LeagueFileFault;
   }
-  for (const std::string& path : applied) FileSystem.Unlink(path.c_str());
+  for (const std::string& path : applied) RemoveFile(path);
   for (const std::string& path : refused) {
-    FileSystem.Rename(path.c_str(), (path + ".bad").c_str());
+    MoveFile(path, path + ".bad");
     code = LeagueRefusedPacket;
   }
   std::string name =
@@ -386,20 +380,14 @@ int MakeLeagueKey(const std::string& path) {
   }
   KeyPair pair = MakeKeyPair();
   std::string resolved = ResolveDosPath(path);
-  int descriptor = OpenRegularFile(resolved, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (descriptor < 0) {
-    Say("the key " + path + " cannot be made: " + ErrorText(errno) +
-        (errno == EEXIST ? " (a key is never written over)" : ""));
+  NewFile made = MakeNewFile(resolved, HexOf(pair.Secret) + "\n", true);
+  if (made.MakeError != 0) {
+    Say("the key " + path + " cannot be made: " + ErrorText(made.MakeError) +
+        (made.MakeError == EEXIST ? " (a key is never written over)" : ""));
     return LeagueSetUpFault;
   }
-  bool written = FileSystem.Fchmod(descriptor, 0600) == 0 &&
-                 WriteAll(descriptor, HexOf(pair.Secret) + "\n") &&
-                 FileSystem.Fsync(descriptor) == 0;
-  int error = errno;
-  FileSystem.Close(descriptor);
-  if (!written) {
-    FileSystem.Unlink(resolved.c_str());
-    Say("the key " + path + " cannot be written: " + ErrorText(error));
+  if (made.WriteError != 0) {
+    Say("the key " + path + " cannot be written: " + ErrorText(made.WriteError));
     return LeagueFileFault;
   }
   Say("secret key written to " + path + " (mode 0600); keep it, and give nobody a copy");

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/files/files.h"
+#include "league_tool/league_files.h"
 
 namespace {
 
@@ -55,22 +55,14 @@ std::string FileBoxOf(const std::string& fileBoxes, const FtnAddress& address) {
 int AttachToFlow(const OutboundPaths& paths, const std::string& file, bool& busy) {
   busy = false;
   if (int error = MakeFolders(paths.Folder)) return error;
-  int flag = OpenRegularFile(paths.Busy, O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (flag < 0) {
-    if (errno != EEXIST) return errno;
+  NewFile flag = MakeNewFile(paths.Busy, "", false);
+  if (flag.MakeError == EEXIST) {
     busy = true;
     return 0;
   }
-  FileSystem.Close(flag);
-  int error = 0;
-  int flow = OpenRegularFile(paths.Flow, O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (flow < 0) {
-    error = errno;
-  } else {
-    if (!WriteAll(flow, "^" + file + "\n") || FileSystem.Fsync(flow) != 0) error = errno;
-    if (FileSystem.Close(flow) != 0 && error == 0) error = errno;
-  }
-  FileSystem.Unlink(paths.Busy.c_str());
+  if (flag.MakeError != 0) return flag.MakeError;
+  int error = AppendToFile(paths.Flow, "^" + file + "\n");
+  RemoveFile(paths.Busy);
   return error;
 }
 

@@ -23,6 +23,7 @@
 
 #include "door/league/league_table.h"
 #include "platform/files/files.h"
+#include "platform/files/posix/file_calls.h"
 #include "tests/support/caller_node.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
