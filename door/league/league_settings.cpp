@@ -1,31 +1,11 @@
-// The reader of the [league] section of tolvex.ini. Lines are "key = value", a ";" or "#" at a
-// line's start makes it a comment, section names and keys are read in any letter case, and a
-// value is the rest of its line without the blanks around it.
+// The [league] section's keys: numbers and paths, and the faults that keep the exchange from
+// running.
 #include "door/league/league_settings.h"
 
 #include <cstddef>
 #include <optional>
 
-#include "platform/files/files.h"
-
 namespace {
-
-// Settings files are a few lines; anything far larger is not one.
-constexpr std::size_t MostSettingsBytes = 64 * 1024;
-
-std::string_view Trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
-
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lowered;
-}
 
 // A whole number from 1 to 32767 written in decimal digits, or nothing.
 std::optional<int> SmallNumber(std::string_view text) {
@@ -65,25 +45,13 @@ void TakeSetting(LeagueSettings& settings, const std::string& key, std::string_v
   if (key == "ascii") path(settings.Ascii);
 }
 
-}  // namespace
-
-LeagueSettings ReadLeagueSettings(std::string_view iniText) {
+LeagueSettings LeagueSettingsOf(const std::vector<SettingsSection>& sections) {
   LeagueSettings settings;
-  bool inLeague = false;
-  while (!iniText.empty()) {
-    std::size_t end = iniText.find('\n');
-    std::string_view line = Trimmed(iniText.substr(0, end));
-    iniText = end == std::string_view::npos ? std::string_view{} : iniText.substr(end + 1);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line[0] == '[') {
-      inLeague = Lowered(line) == "[league]";
-      settings.Configured = settings.Configured || inLeague;
-      continue;
-    }
-    std::size_t equals = line.find('=');
-    if (!inLeague || equals == std::string_view::npos) continue;
-    TakeSetting(settings, Lowered(Trimmed(line.substr(0, equals))),
-                Trimmed(line.substr(equals + 1)));
+  for (const SettingsSection& section : sections) {
+    if (section.Name != LeagueSectionName) continue;
+    settings.Configured = true;
+    for (const SettingsEntry& entry : section.Entries)
+      if (entry.Value) TakeSetting(settings, entry.Key, *entry.Value);
   }
   if (!settings.Configured) return settings;
   if (settings.Problem.empty() && settings.Board == 0) settings.Problem = "board is not set";
@@ -96,9 +64,14 @@ LeagueSettings ReadLeagueSettings(std::string_view iniText) {
   return settings;
 }
 
+}  // namespace
+
+LeagueSettings ReadLeagueSettings(std::string_view iniText) {
+  return LeagueSettingsOf(ReadSettingsSections(iniText));
+}
+
 LeagueSettings LoadLeagueSettings() {
-  std::optional<std::string> text =
-      ReadFileStart(ResolveDosPath(SettingsFileName), MostSettingsBytes);
-  if (!text) return {};
-  return ReadLeagueSettings(*text);
+  SettingsFile file = ReadSettingsFile();
+  if (file.Error != 0) return {};
+  return LeagueSettingsOf(file.Sections);
 }

@@ -1,13 +1,14 @@
-// The league's settings: the [league] section of tolvex.ini in the door's folder. Every other
-// section and every key this section does not know are left to their own readers; a folder
-// without the file, or a file without the section, is a board in no league.
+// The league's settings: the [league] section of tolvex.ini in the door's folder, read by the
+// settings file's one reader (door/startup/settings_file.h). Every other section and every key
+// this section does not know are left to their own readers; a folder without the file, or a
+// file without the section, is a board in no league.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-inline constexpr const char* SettingsFileName = "tolvex.ini";
+#include "door/startup/settings_file.h"
 
 struct LeagueSettings {
   // The file holds a [league] section.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/startup/door_settings.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -74,6 +75,32 @@ TEST(LeagueSettings, NoFileOrNoSectionIsNoLeague) {
   LeagueSettings settings = LoadLeagueSettings();
   EXPECT_TRUE(settings.Configured);
   EXPECT_EQ(settings.Board, 2);
+}
+
+// One file read by both readers: each takes its own lines, and neither names the other's as
+// lines it does not know or refuses them.
+TEST(LeagueSettings, TheBoardsPageAndTheLeagueShareOneFile) {
+  ScratchDir dir;
+  dir.WriteFile("tolvex.ini",
+                "\xEF\xBB\xBF[league]\r\nboard = 2\r\nleague = 3\r\nweb_page = league-page.html\r\n"
+                "filebox = boxes\r\ninbound = in\r\nhtml = league.htm\r\n"
+                "[tolvex]\r\nweb_page = \"/srv/www/keno.html\"\r\n");
+  DoorSettingsFields board = ReadDoorSettings();
+  EXPECT_EQ(board.WebPagePath, "/srv/www/keno.html");
+  EXPECT_EQ(board.UnknownKeys, std::vector<std::string>{});
+  EXPECT_EQ(board.Error, 0);
+  LeagueSettings league = LoadLeagueSettings();
+  EXPECT_TRUE(league.Configured);
+  EXPECT_EQ(league.Problem, "");
+  EXPECT_EQ(league.Board, 2);
+  EXPECT_EQ(league.League, 3);
+  EXPECT_EQ(league.FileBox, "boxes");
+  EXPECT_EQ(league.Html, "league.htm");
+
+  // Without a page line of its own the board has no page, whatever the league's section says.
+  dir.WriteFile("tolvex.ini", "[league]\nboard = 2\nweb_page = league-page.html\n");
+  EXPECT_FALSE(ReadDoorSettings().WebPagePath);
+  EXPECT_TRUE(LoadLeagueSettings().Configured);
 }
 
 }  // namespace
