@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr std::size_t MostRosterBytes = 256 * 1024;
+// A roster broadcast is a roster with its first line and its signature line.
+constexpr std::size_t MostBroadcastBytes = MostRosterBytes + 256;
 constexpr std::size_t MostPlayerFileBytes = MostPlayers * RecordSize;
 // A table of a thousand boards' 99 players is under 8 MB.
 constexpr std::size_t MostTableBytes = 8 << 20;
@@ -190,15 +191,10 @@ struct Received {
   LeaguePacket Packet;
 };
 
-// Reads and checks one received packet; nothing, with why set, when it is refused.
-std::optional<LeaguePacket> CheckedPacket(const SetUp& setUp, const std::string& path,
+// Checks one received packet; nothing, with why set, when it is refused.
+std::optional<LeaguePacket> CheckedPacket(const SetUp& setUp, const std::string& text,
                                           std::string& why) {
-  std::optional<std::string> text = ReadFileStart(path, MostPacketBytes + 1);
-  if (!text) {
-    why = "cannot be read: " + ErrorText(errno);
-    return std::nullopt;
-  }
-  std::optional<SignedPacket> signedPacket = SplitSignedPacket(*text, why);
+  std::optional<SignedPacket> signedPacket = SplitSignedPacket(text, why);
   if (!signedPacket) return std::nullopt;
   std::optional<LeaguePacket> packet = ReadPacketBody(signedPacket->Body, why);
   if (!packet) return std::nullopt;
@@ -217,6 +213,54 @@ std::optional<LeaguePacket> CheckedPacket(const SetUp& setUp, const std::string&
     return std::nullopt;
   }
   return packet;
+}
+
+// Why a roster in form cannot be this board's next one; empty when it can. It is of this league,
+// newer than the one held, and holds this board with its key, so that the board goes on
+// exchanging under it.
+std::string RosterFault(const SetUp& setUp, const Roster& roster) {
+  const LeagueSettings& settings = setUp.Settings;
+  if (roster.League != settings.League)
+    return "a roster for league " + std::to_string(roster.League) + ", not " +
+           std::to_string(settings.League);
+  if (roster.Version <= setUp.TheRoster.Version)
+    return "roster version " + std::to_string(roster.Version) + " where version " +
+           std::to_string(setUp.TheRoster.Version) + " is held";
+  const RosterBoard* own = FindRosterBoard(roster, settings.Board);
+  if (!own || own->PublicKey != setUp.Own->PublicKey)
+    return "a roster without board " + std::to_string(settings.Board) + " and its key";
+  return "";
+}
+
+struct ReceivedRoster {
+  std::string Path;
+  std::string Text;  // the roster's text, as the board keeps it
+  Roster TheRoster;
+};
+
+// Checks a received roster broadcast's signature and form; nothing, with why set, when it is
+// refused. Its version is weighed against the roster held once every broadcast is read.
+std::optional<ReceivedRoster> CheckedRoster(const SetUp& setUp, const std::string& path,
+                                            const std::string& text, std::string& why) {
+  const std::string& coordinator = setUp.Settings.CoordinatorKey;
+  if (coordinator.empty()) {
+    why = "a roster, and no coordinator key is set";
+    return std::nullopt;
+  }
+  std::optional<SignedPacket> signedRoster = SplitSignedText(text, MostBroadcastBytes, why);
+  if (!signedRoster) return std::nullopt;
+  if (!SignatureHolds(signedRoster->Body, signedRoster->Signature, coordinator)) {
+    why = "a roster with a bad signature for the coordinator";
+    return std::nullopt;
+  }
+  std::optional<std::string> rosterText = RosterTextOfBroadcast(signedRoster->Body, why);
+  if (!rosterText) return std::nullopt;
+  std::optional<Roster> roster = ReadRoster(*rosterText, why);
+  if (!roster) {
+    why = "a roster out of form, " + why;
+    return std::nullopt;
+  }
+  return ReceivedRoster{path, *rosterText, *roster};
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -294,11 +338,75 @@ int ReadTableFile(const LeagueSettings& settings, LeagueTable& table) {
   return 0;
 }
 
+// Takes the newest of the roster broadcasts that holds up in place of the roster held: the
+// roster file is rewritten crash-safe before the broadcast leaves the inbound, and the packets
+// of this run are checked against it. The others are refused into refused. 0, or the exit code
+// of a file fault, told.
+int TakeNewestRoster(SetUp& setUp, std::vector<ReceivedRoster> rosters,
+                     std::vector<std::string>& refused) {
+  const LeagueSettings& settings = setUp.Settings;
+  std::stable_sort(rosters.begin(), rosters.end(),
+                   [](const ReceivedRoster& a, const ReceivedRoster& b) {
+                     return a.TheRoster.Version < b.TheRoster.Version;
+                   });
+  // Each is weighed against the roster held so far, so that of two broadcasts of one version
+  // the second is refused as the replay it is.
+  SetUp held = setUp;
+  const ReceivedRoster* newest = nullptr;
+  std::vector<std::string> taken;
+  for (const ReceivedRoster& roster : rosters) {
+    if (std::string why = RosterFault(held, roster.TheRoster); !why.empty()) {
+      Log(settings, "refused " + FileNameOf(roster.Path) + ": " + why);
+      refused.push_back(roster.Path);
+      continue;
+    }
+    held.TheRoster = roster.TheRoster;
+    held.Own = FindRosterBoard(held.TheRoster, settings.Board);
+    newest = &roster;
+    taken.push_back(roster.Path);
+  }
+  if (!newest) return 0;
+  if (int error = ReplaceFile(ResolveDosPath(settings.Roster), newest->Text)) {
+    Say("file fault: " + settings.Roster + ": " + ErrorText(error));
+    return LeagueFileFault;
+  }
+  Log(settings, "took roster version " + std::to_string(newest->TheRoster.Version) + " from " +
+                    FileNameOf(newest->Path) + ": " +
+                    std::to_string(newest->TheRoster.Boards.size()) + " boards");
+  setUp.TheRoster = held.TheRoster;
+  setUp.Own = FindRosterBoard(setUp.TheRoster, settings.Board);
+  for (const std::string& path : taken) RemoveFile(path);
+  return 0;
+}
+
 // The exchange's body under the shared files' lock: the exit code.
-int ExchangeUnderLock(const SetUp& setUp) {
+int ExchangeUnderLock(SetUp& setUp) {
   const LeagueSettings& settings = setUp.Settings;
   LeagueTable table;
   if (int code = ReadTableFile(settings, table)) return code;
+
+  // Roster broadcasts first, so that a board the new roster brings in counts from this run on.
+  std::vector<std::string> refused;
+  std::vector<ReceivedRoster> rosters;
+  std::vector<std::pair<std::string, std::string>> packetTexts;
+  std::vector<std::string> inbound;
+  for (const std::string& folder : settings.Inbound) inbound.push_back(ResolveDosPath(folder));
+  for (const std::string& path : InboundPackets(inbound)) {
+    std::string why;
+    std::optional<std::string> text = ReadFileStart(path, MostBroadcastBytes + 1);
+    if (!text) {
+      Log(settings, "refused " + FileNameOf(path) + ": cannot be read: " + ErrorText(errno));
+      refused.push_back(path);
+    } else if (!IsRosterBroadcast(*text)) {
+      packetTexts.emplace_back(path, std::move(*text));
+    } else if (std::optional<ReceivedRoster> roster = CheckedRoster(setUp, path, *text, why)) {
+      rosters.push_back(std::move(*roster));
+    } else {
+      Log(settings, "refused " + FileNameOf(path) + ": " + why);
+      refused.push_back(path);
+    }
+  }
+  if (int code = TakeNewestRoster(setUp, std::move(rosters), refused)) return code;
   for (const RosterBoard& board : setUp.TheRoster.Boards)
     table.BoardNames[board.Number] = board.Name;
 
@@ -311,12 +419,9 @@ int ExchangeUnderLock(const SetUp& setUp) {
 
   int code = LeagueDone;
   std::vector<Received> received;
-  std::vector<std::string> refused;
-  std::vector<std::string> inbound;
-  for (const std::string& folder : settings.Inbound) inbound.push_back(ResolveDosPath(folder));
-  for (const std::string& path : InboundPackets(inbound)) {
+  for (const auto& [path, text] : packetTexts) {
     std::string why;
-    if (std::optional<LeaguePacket> packet = CheckedPacket(setUp, path, why)) {
+    if (std::optional<LeaguePacket> packet = CheckedPacket(setUp, text, why)) {
       received.push_back({path, *packet});
     } else {
       Log(settings, "refused " + FileNameOf(path) + ": " + why);
@@ -402,7 +507,12 @@ int CheckLeague() {
   const LeagueSettings& settings = setUp->Settings;
   Say("league " + std::to_string(settings.League) + ", board " + std::to_string(settings.Board) +
       " (" + setUp->Own->Name + ") at " + FtnAddressText(setUp->Own->Address));
-  Say("roster: " + std::to_string(setUp->TheRoster.Boards.size()) + " boards");
+  std::string version =
+      setUp->TheRoster.Version == 0 ? "" : ", version " + std::to_string(setUp->TheRoster.Version);
+  Say("roster: " + std::to_string(setUp->TheRoster.Boards.size()) + " boards" + version);
+  // The key that a roster broadcast must be signed with, for the sysop to compare with the
+  // coordinator's word.
+  if (!settings.CoordinatorKey.empty()) Say("coordinator key: " + HexOf(settings.CoordinatorKey));
   Say("key: " + settings.SecretKey + " matches the roster");
   code = LeagueDone;
   auto folder = [&](const std::string& what, const std::string& path, bool make) {
@@ -427,6 +537,46 @@ int CheckLeague() {
   if (int tableCode = ReadTableFile(settings, table)) code = tableCode;
   Say(code == LeagueDone ? "ready for the exchange" : "not ready for the exchange");
   return code;
+}
+
+int SignRoster(const std::string& keyPath) {
+  int code = LeagueDone;
+  std::optional<SetUp> setUp = ReadSetUp(code);
+  if (!setUp) return code;
+  const LeagueSettings& settings = setUp->Settings;
+  auto fault = [](const std::string& why) {
+    Say("set-up fault: " + why);
+    return LeagueSetUpFault;
+  };
+  if (settings.CoordinatorKey.empty()) return fault("the [league] section sets no coordinator key");
+  std::string why;
+  std::optional<std::string> secret = ReadSecretKey(keyPath, why);
+  if (!secret) return fault(why);
+  if (PublicKeyOf(*secret) != settings.CoordinatorKey)
+    return fault("the key " + keyPath + " is not the coordinator's");
+  const Roster& roster = setUp->TheRoster;
+  if (roster.Version == 0) return fault("the roster " + settings.Roster + " has no version line");
+  // The roster as this board reads it, which the set-up has just found in form.
+  std::optional<std::string> text = ReadFileStart(ResolveDosPath(settings.Roster), MostRosterBytes);
+  if (!text) {
+    Say("file fault: " + settings.Roster + ": " + ErrorText(errno));
+    return LeagueFileFault;
+  }
+  std::string body = RosterBroadcastBody(*text);
+  std::string signedText = SignedPacketText(body, SignBody(body, *secret));
+  std::string name =
+      "lr" + std::to_string(roster.League) + "v" + std::to_string(roster.Version) + ".tvl";
+  int postError = 0;
+  int error =
+      WithFileLock(LockFileName, true, [&] { postError = PostPackets(*setUp, name, signedText); });
+  if (error || postError) {
+    Say("file fault: posting " + name + ": " + ErrorText(error ? error : postError));
+    return LeagueFileFault;
+  }
+  Say("signed roster version " + std::to_string(roster.Version) + " of league " +
+      std::to_string(roster.League) + " (" + std::to_string(roster.Boards.size()) +
+      " boards) and sent " + name + " to every other board");
+  return LeagueDone;
 }
 
 int RunLeagueExchange() {

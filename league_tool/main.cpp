@@ -1,5 +1,5 @@
 // tolvleague, the league's program for the sysop and the event scheduler: "keygen [PATH]",
-// "check" and "exchange", run in the door's folder.
+// "check", "exchange" and the coordinator's "sign-roster [KEY]", run in the door's folder.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,6 +17,9 @@ constexpr std::string_view Usage =
     "  check          read the settings, the roster and the key, try the folders\n"
     "  exchange       send this board's month, apply the packets received, write the\n"
     "                 league table and bulletins\n"
+    "  sign-roster [KEY]\n"
+    "                 the coordinator: sign the roster with the coordinator's key (KEY,\n"
+    "                 or the [league] key) and send it to every other board\n"
     "Exit codes: 0 done, 1 a received packet refused (see the league log), 2 a mistake in\n"
     "the command, 3 a set-up fault, 4 a file fault.\n";
 
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
   }
   if (command == "check" && argc == 2) return CheckLeague();
   if (command == "exchange" && argc == 2) return RunLeagueExchange();
+  if (command == "sign-roster" && argc <= 3)
+    return SignRoster(argc == 3 ? argv[2] : LoadLeagueSettings().SecretKey);
   std::fwrite(Usage.data(), 1, Usage.size(), stderr);
   return LeagueUsageMistake;
 }

@@ -158,9 +158,10 @@ std::string SignedPacketText(std::string_view body, std::string_view signature) 
   return std::string(body) + std::string(SignatureKeyword) + HexOf(signature) + "\n";
 }
 
-std::optional<SignedPacket> SplitSignedPacket(std::string_view text, std::string& why) {
-  if (text.size() > MostPacketBytes) {
-    why = "longer than " + std::to_string(MostPacketBytes) + " bytes";
+std::optional<SignedPacket> SplitSignedText(std::string_view text, std::size_t most,
+                                            std::string& why) {
+  if (text.size() > most) {
+    why = "longer than " + std::to_string(most) + " bytes";
     return std::nullopt;
   }
   const std::size_t lineSize = SignatureKeyword.size() + 2 * SignatureBytes + 1;
@@ -178,6 +179,10 @@ std::optional<SignedPacket> SplitSignedPacket(std::string_view text, std::string
     return std::nullopt;
   }
   return SignedPacket{std::string(text.substr(0, text.size() - lineSize)), *signature};
+}
+
+std::optional<SignedPacket> SplitSignedPacket(std::string_view text, std::string& why) {
+  return SplitSignedText(text, MostPacketBytes, why);
 }
 
 std::string HexOf(std::string_view bytes) {

@@ -53,7 +53,10 @@ struct SignedPacket {
   std::string Body;
   std::string Signature;  // the 64 bytes
 };
-// Splits a packet file into its body and signature, or nothing with why set.
+// Splits a signed file of at most most bytes into its body and signature, or nothing with why
+// set; a packet file is at most MostPacketBytes.
+std::optional<SignedPacket> SplitSignedText(std::string_view text, std::size_t most,
+                                            std::string& why);
 std::optional<SignedPacket> SplitSignedPacket(std::string_view text, std::string& why);
 
 // Bytes as lower-case hex digits, and back (nothing for anything but an even count of them).

@@ -11,8 +11,9 @@ namespace {
 
 constexpr std::size_t MostRosterBoards = 1000;
 
+// A number of decimal digits from least to most; most has at most nine digits.
 std::optional<int> AddressPart(std::string_view text, int least, int most) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
+  if (text.empty() || text.size() > std::to_string(most).size()) return std::nullopt;
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -79,7 +80,14 @@ std::optional<Roster> ReadRoster(std::string_view text, std::string& why) {
       roster.League = *league;
       continue;
     }
-    if (keyword != "board") return refuse("neither a league line nor a board line");
+    if (keyword == "version") {
+      std::optional<int> version = AddressPart(line, 1, 999999999);
+      if (!version || roster.Version != 0)
+        return refuse("version is not one number from 1 to 999999999");
+      roster.Version = static_cast<std::uint32_t>(*version);
+      continue;
+    }
+    if (keyword != "board") return refuse("neither a league, a version nor a board line");
     RosterBoard board;
     std::optional<int> number = AddressPart(TakeWord(line), 1, 32767);
     std::optional<FtnAddress> address = ReadFtnAddress(TakeWord(line));
@@ -109,4 +117,22 @@ const RosterBoard* FindRosterBoard(const Roster& roster, int number) {
   for (const RosterBoard& board : roster.Boards)
     if (board.Number == number) return &board;
   return nullptr;
+}
+
+std::string RosterBroadcastBody(std::string_view rosterText) {
+  std::string body = std::string(RosterBroadcastLine) + std::string(rosterText);
+  if (!body.ends_with('\n')) body += '\n';
+  return body;
+}
+
+bool IsRosterBroadcast(std::string_view text) {
+  return text.starts_with(RosterBroadcastLine);
+}
+
+std::optional<std::string> RosterTextOfBroadcast(std::string_view body, std::string& why) {
+  if (!IsRosterBroadcast(body)) {
+    why = "not a roster broadcast of version 1";
+    return std::nullopt;
+  }
+  return std::string(body.substr(RosterBroadcastLine.size()));
 }

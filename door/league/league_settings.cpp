@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "door/league/league_packet.h"
+#include "door/league/league_roster.h"
+
 namespace {
 
 // A whole number from 1 to 32767 written in decimal digits, or nothing.
@@ -34,6 +37,14 @@ void TakeSetting(LeagueSettings& settings, const std::string& key, std::string_v
   if (key == "league") number(settings.League);
   if (key == "roster") path(settings.Roster);
   if (key == "key") path(settings.SecretKey);
+  if (key == "coordinator") {
+    std::optional<std::string> bytes = BytesOfHex(value);
+    if (bytes && bytes->size() == PublicKeyBytes) {
+      settings.CoordinatorKey = *bytes;
+    } else if (settings.Problem.empty()) {
+      settings.Problem = "coordinator is not a public key of 64 hex digits: " + std::string(value);
+    }
+  }
   if (key == "outbound") path(settings.Outbound);
   if (key == "filebox") path(settings.FileBox);
   if (key == "inbound" && !value.empty()) settings.Inbound.emplace_back(value);

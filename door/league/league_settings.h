@@ -20,6 +20,9 @@ struct LeagueSettings {
   int League = 0;
   std::string Roster = "roster.txt";
   std::string SecretKey = "league.key";
+  // The coordinator's public key, the 32 bytes; empty when it is not set, and then no roster
+  // broadcast is taken.
+  std::string CoordinatorKey;
   // A Binkley-style outbound, a folder of file boxes, or both: where packets go out.
   std::string Outbound;
   std::string FileBox;

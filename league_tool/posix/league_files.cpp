@@ -18,9 +18,9 @@ NewFile MakeNewFile(const std::string& path, std::string_view content, bool owne
     return result;
   }
   // An empty file is a flag, whose being there is all it tells: nothing to flush.
-  bool written = (!ownerOnly || FileSystem.Fchmod(descriptor, mode) == 0) &&
-                 (content.empty() || (WriteAll(descriptor, content) &&
-                                      FileSystem.Fsync(descriptor) == 0));
+  bool written =
+      (!ownerOnly || FileSystem.Fchmod(descriptor, mode) == 0) &&
+      (content.empty() || (WriteAll(descriptor, content) && FileSystem.Fsync(descriptor) == 0));
   int error = errno;
   FileSystem.Close(descriptor);
   if (!written) {

@@ -43,6 +43,8 @@ TEST(LeagueCommand, ExitCodesOfTheCommandLine) {
       {"exchange now", 2, "Usage: tolvleague COMMAND"},
       {"exchange", 3, "set-up fault: tolvex.ini has no [league] section"},
       {"check", 3, "set-up fault: tolvex.ini has no [league] section"},
+      {"sign-roster", 3, "set-up fault: tolvex.ini has no [league] section"},
+      {"sign-roster a.key b.key", 2, "Usage: tolvleague COMMAND"},
   };
   for (const Case& c : cases) {
     CommandEnd end = RunLeagueCommand(c.Arguments);

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "door/league/league_packet.h"
+#include "door/league/league_roster.h"
 #include "door/league/league_table.h"
 #include "league_tool/mail_box.h"
 #include "league_tool/signing.h"
@@ -42,17 +43,9 @@ class LeagueExchangeTest : public ::testing::Test {
       fs::create_directories(Root() / board.Folder / "inbound");
       boards_.push_back(board);
     }
-    std::string roster = "# the test league\nleague 7\n";
-    for (const Board& board : boards_)
-      roster += "board " + std::to_string(board.Number) + " " + board.Address + " " +
-                HexOf(board.Keys.Public) + " Board " + std::to_string(board.Number) + " BBS\n";
-    dir_.WriteFile("roster.txt", roster);
+    dir_.WriteFile("roster.txt", "# the test league\n" + RosterText(7, 0, boards_));
     for (const Board& board : boards_) {
-      // Boards 1 and 2 use Binkley-style outbounds, board 3 file boxes.
-      std::string mail = board.Number == 3 ? "filebox = boxes\n" : "outbound = outbound\n";
-      dir_.WriteFile(board.Folder + "/tolvex.ini",
-                     "[web]\nhtml = web.html\n[league]\nboard = " + std::to_string(board.Number) +
-                         "\nleague = 7\nroster = ../roster.txt\n" + mail + "inbound = inbound\n");
+      WriteSettings(board, "../roster.txt", "");
       WriteKey(board, board.Keys.Secret);
       Play(board.Number, {{"PLAYER " + std::to_string(board.Number), "01-04-2027",
                            std::to_string(1000 * board.Number)}});
@@ -61,6 +54,41 @@ class LeagueExchangeTest : public ::testing::Test {
   void TearDown() override { fs::current_path(dir_.Path()); }
 
   fs::path Root() const { return dir_.Path(); }
+
+  // A roster of the boards, with a version line unless the version is 0.
+  static std::string RosterText(int league, int version, const std::vector<Board>& boards) {
+    std::string roster = "league " + std::to_string(league) + "\n";
+    if (version != 0) roster += "version " + std::to_string(version) + "\n";
+    for (const Board& board : boards)
+      roster += "board " + std::to_string(board.Number) + " " + board.Address + " " +
+                HexOf(board.Keys.Public) + " Board " + std::to_string(board.Number) + " BBS\n";
+    return roster;
+  }
+
+  void WriteSettings(const Board& board, const std::string& roster, const std::string& more) const {
+    // Boards 1 and 2 use Binkley-style outbounds, board 3 file boxes.
+    std::string mail = board.Number == 3 ? "filebox = boxes\n" : "outbound = outbound\n";
+    dir_.WriteFile(board.Folder + "/tolvex.ini",
+                   "[web]\nhtml = web.html\n[league]\nboard = " + std::to_string(board.Number) +
+                       "\nleague = 7\nroster = " + roster + "\n" + mail + "inbound = inbound\n" +
+                       more);
+  }
+
+  // Every board keeps a roster of its own, as the shared one is now, and takes broadcasts
+  // signed with board 3's key, board 3 being the coordinator.
+  void KeepOwnRosters() const {
+    for (const Board& board : boards_) {
+      dir_.WriteFile(board.Folder + "/roster.txt", RosterText(7, 0, boards_));
+      WriteSettings(board, "roster.txt",
+                    "coordinator = " + HexOf(BoardNumber(3).Keys.Public) + "\n");
+    }
+  }
+
+  // A roster broadcast as the coordinator sends it, signed with secret.
+  static std::string Broadcast(const std::string& roster, const std::string& secret) {
+    std::string body = RosterBroadcastBody(roster);
+    return SignedPacketText(body, SignBody(body, secret));
+  }
   const Board& BoardNumber(int n) const { return boards_[static_cast<std::size_t>(n - 1)]; }
 
   void WriteKey(const Board& board, const std::string& secret) const {
@@ -319,6 +347,125 @@ TEST_F(LeagueExchangeTest, TheCheckAsksForTheMailersOutbound) {
   // The check writes nothing but the spool's folder.
   EXPECT_EQ(FilesIn((Root() / "board1").string()),
             (std::vector<std::string>{"league.key", "tolvex.dat", "tolvex.ini"}));
+}
+
+TEST_F(LeagueExchangeTest, TheCoordinatorsSignedRosterReplacesTheOneHeld) {
+  KeepOwnRosters();
+  // The coordinator brings in a fourth board, whose first packet comes with the roster.
+  Board fourth{4, "1:100/4", "board4", MakeKeyPair()};
+  std::vector<Board> boards = boards_;
+  boards.push_back(fourth);
+  const std::string next = RosterText(7, 2, boards);
+  dir_.WriteFile("board3/roster.txt", next);
+  EXPECT_EQ(Run(3, [] { return SignRoster("league.key"); }), LeagueDone);
+  Deliver();
+  ASSERT_EQ(Inbound(1), std::vector<std::string>{"lr7v2.tvl"});
+  dir_.WriteFile("board1/inbound/lg4s1.tvl", SignedBy(fourth.Keys.Secret, PacketOf(4, 1)));
+  EXPECT_EQ(Exchange(1), LeagueDone) << FileOf(1, "league.log");
+  EXPECT_EQ(FileOf(1, "roster.txt"), next);
+  EXPECT_EQ(Inbound(1), std::vector<std::string>{});
+  EXPECT_NE(FileOf(1, "league.log").find("took roster version 2 from lr7v2.tvl: 4 boards"),
+            std::string::npos);
+  EXPECT_NE(FileOf(1, "league.asc").find("INTRUDER                  Board 4 BBS"),
+            std::string::npos)
+      << FileOf(1, "league.asc");
+  // Board 1 now sends its packets to board 4 too.
+  EXPECT_TRUE(fs::exists(Root() / "board1" / "outbound" / "00640004.flo"));
+  EXPECT_EQ(Exchange(2), LeagueDone);
+  EXPECT_EQ(FileOf(2, "roster.txt"), next);
+}
+
+TEST_F(LeagueExchangeTest, RefusedRostersAreLoggedAndTheRosterHeldStays) {
+  KeepOwnRosters();
+  const std::string& coordinator = BoardNumber(3).Keys.Secret;
+  const std::string held = RosterText(7, 3, boards_);
+  const std::string heldBroadcast = Broadcast(held, coordinator);
+  dir_.WriteFile("board1/inbound/lr7v3.tvl", heldBroadcast);
+  ASSERT_EQ(Exchange(1), LeagueDone) << FileOf(1, "league.log");
+  ASSERT_EQ(FileOf(1, "roster.txt"), held);
+
+  const std::string newer = RosterText(7, 4, boards_);
+  std::string tampered = Broadcast(newer, coordinator);
+  tampered.replace(tampered.find("Board 2 BBS"), 11, "Board 9 BBS");
+  std::vector<Board> others(boards_.begin() + 1, boards_.end());
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::string Logged;
+  };
+  const Case cases[] = {
+      {"forged.tvl", Broadcast(newer, BoardNumber(1).Keys.Secret),
+       "refused forged.tvl: a roster with a bad signature for the coordinator"},
+      {"tampered.tvl", tampered,
+       "refused tampered.tvl: a roster with a bad signature for the coordinator"},
+      {"older.tvl", Broadcast(RosterText(7, 2, boards_), coordinator),
+       "refused older.tvl: roster version 2 where version 3 is held"},
+      {"replayed.tvl", heldBroadcast,
+       "refused replayed.tvl: roster version 3 where version 3 is held"},
+      {"unversioned.tvl", Broadcast(RosterText(7, 0, boards_), coordinator),
+       "refused unversioned.tvl: roster version 0 where version 3 is held"},
+      {"elsewhere.tvl", Broadcast(RosterText(8, 4, boards_), coordinator),
+       "refused elsewhere.tvl: a roster for league 8, not 7"},
+      {"dropped.tvl", Broadcast(RosterText(7, 4, others), coordinator),
+       "refused dropped.tvl: a roster without board 1 and its key"},
+      {"garbled.tvl", Broadcast("league 7\nversion 4\nboard one\n", coordinator),
+       "refused garbled.tvl: a roster out of form, line 3: the board's number is not from 1 to "
+       "32767"},
+      {"unsigned.tvl", RosterBroadcastBody(newer), "refused unsigned.tvl: no signature line"},
+  };
+  for (const Case& c : cases) {
+    dir_.WriteFile("board1/inbound/" + std::string(c.Name), c.Text);
+    EXPECT_EQ(Exchange(1), LeagueRefusedPacket) << c.Name;
+    EXPECT_NE(FileOf(1, "league.log").find(c.Logged), std::string::npos) << c.Logged << "\n"
+                                                                         << FileOf(1, "league.log");
+    EXPECT_EQ(Inbound(1), std::vector<std::string>{std::string(c.Name) + ".bad"}) << c.Name;
+    fs::remove(Root() / "board1" / "inbound" / (std::string(c.Name) + ".bad"));
+    EXPECT_EQ(FileOf(1, "roster.txt"), held) << c.Name;
+  }
+
+  // Of two good broadcasts in one run the newer counts; a board that holds no coordinator key
+  // takes none.
+  dir_.WriteFile("board1/inbound/a.tvl", Broadcast(RosterText(7, 5, boards_), coordinator));
+  dir_.WriteFile("board1/inbound/b.tvl", Broadcast(newer, coordinator));
+  EXPECT_EQ(Exchange(1), LeagueDone);
+  EXPECT_EQ(FileOf(1, "roster.txt"), RosterText(7, 5, boards_));
+  EXPECT_EQ(Inbound(1), std::vector<std::string>{});
+  WriteSettings(BoardNumber(2), "roster.txt", "");
+  dir_.WriteFile("board2/inbound/lr7v4.tvl", Broadcast(newer, coordinator));
+  EXPECT_EQ(Exchange(2), LeagueRefusedPacket);
+  EXPECT_NE(
+      FileOf(2, "league.log").find("refused lr7v4.tvl: a roster, and no coordinator key is set"),
+      std::string::npos);
+  EXPECT_EQ(FileOf(2, "roster.txt"), RosterText(7, 0, boards_));
+}
+
+TEST_F(LeagueExchangeTest, OnlyTheCoordinatorsKeySignsAVersionedRoster) {
+  KeepOwnRosters();
+  struct Case {
+    const char* What;
+    int Board;
+    std::string Roster;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"a board's own key", 1, RosterText(7, 2, boards_),
+       "set-up fault: the key league.key is not the coordinator's"},
+      {"a roster without a version", 3, RosterText(7, 0, boards_),
+       "set-up fault: the roster roster.txt has no version line"},
+  };
+  for (const Case& c : cases) {
+    dir_.WriteFile(BoardNumber(c.Board).Folder + "/roster.txt", c.Roster);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run(c.Board, [] { return SignRoster("league.key"); }), LeagueSetUpFault) << c.What;
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(c.Says), std::string::npos) << c.What;
+    EXPECT_FALSE(fs::exists(Root() / BoardNumber(c.Board).Folder / "league-out")) << c.What;
+  }
+  WriteSettings(BoardNumber(3), "roster.txt", "");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run(3, [] { return SignRoster("league.key"); }), LeagueSetUpFault);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                "set-up fault: the [league] section sets no coordinator key"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -24,6 +24,27 @@ TEST(LeagueRoster, BoardsAreReadWithTheirAddressesKeysAndNames) {
   ASSERT_NE(point, nullptr);
   EXPECT_EQ(FtnAddressText(point->Address), "2:250/11.3");
   EXPECT_EQ(FindRosterBoard(*roster, 2), nullptr);
+  // Without a version line, as the first roster handed out may be.
+  EXPECT_EQ(roster->Version, 0u);
+}
+
+TEST(LeagueRoster, ABroadcastCarriesTheRosterTextWhole) {
+  const std::string text = "league 4\nversion 999999999\nboard 1 2:250/10 " + KeyA + " North\n";
+  const std::string body = RosterBroadcastBody(text);
+  EXPECT_EQ(body, "tolvex-league-roster 1\n" + text);
+  EXPECT_TRUE(IsRosterBroadcast(body));
+  EXPECT_FALSE(IsRosterBroadcast("tolvex-league-packet 1\n"));
+  EXPECT_FALSE(IsRosterBroadcast(text));
+  std::string why;
+  std::optional<std::string> inside = RosterTextOfBroadcast(body, why);
+  ASSERT_TRUE(inside) << why;
+  EXPECT_EQ(*inside, text);
+  std::optional<Roster> roster = ReadRoster(*inside, why);
+  ASSERT_TRUE(roster) << why;
+  EXPECT_EQ(roster->Version, 999999999u);
+  // A last line without its line feed gets one, so that the signature line stands alone.
+  EXPECT_EQ(RosterBroadcastBody("league 4"), "tolvex-league-roster 1\nleague 4\n");
+  EXPECT_FALSE(RosterTextOfBroadcast(text, why));
 }
 
 TEST(LeagueRoster, RostersOutOfFormAreRefusedWithTheirLine) {
@@ -49,7 +70,10 @@ TEST(LeagueRoster, RostersOutOfFormAreRefusedWithTheirLine) {
       {"league 1\nboard 1 1:1/1 " + KeyA + " A\nboard 1 1:1/2 " + KeyB + " B\n",
        "line 3: board 1 twice"},
       {"league 1\nboard 1 1:1/1 " + KeyA + " A\x1b[2J\n", "line 2: a control character"},
-      {"league 1\nnode 1\n", "line 2: neither a league line nor a board line"},
+      {"league 1\nnode 1\n", "line 2: neither a league, a version nor a board line"},
+      {"league 1\nversion 2\nversion 3\n", "line 3: version is not one number from 1 to 999999999"},
+      {"league 1\nversion 0\n", "line 2: version is not one number from 1 to 999999999"},
+      {"league 1\nversion 1000000000\n", "line 2: version is not one number from 1 to 999999999"},
   };
   for (const Case& c : cases) {
     std::string why;

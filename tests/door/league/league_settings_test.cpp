@@ -41,8 +41,8 @@ TEST(LeagueSettings, ASectionSetsItsKeysAndLeavesTheRestAlone) {
 
 TEST(LeagueSettings, FaultsOfASection) {
   struct Case {
-    const char* Text;
-    const char* Problem;
+    std::string Text;
+    std::string Problem;
   };
   const std::string mail = "outbound = out\ninbound = in\n";
   const Case cases[] = {
@@ -55,6 +55,10 @@ TEST(LeagueSettings, FaultsOfASection) {
       {"[league]\nboard = 1\nleague = 1\nfilebox = boxes\n", "inbound is not set"},
       {"[league]\nboard = 1\nleague = 1\nfilebox = b\noutbound = o\ninbound = i\n",
        "outbound and filebox are both set: a board sends one way"},
+      {"[league]\nboard = 1\nleague = 1\ncoordinator = abc\n" + mail,
+       "coordinator is not a public key of 64 hex digits: abc"},
+      {"[league]\nboard = 1\nleague = 1\ncoordinator = " + std::string(62, 'a') + "\n" + mail,
+       "coordinator is not a public key of 64 hex digits: " + std::string(62, 'a')},
   };
   for (const Case& c : cases) {
     LeagueSettings settings = ReadLeagueSettings(c.Text);
@@ -62,6 +66,10 @@ TEST(LeagueSettings, FaultsOfASection) {
     EXPECT_EQ(settings.Problem, c.Problem) << c.Text;
   }
   EXPECT_EQ(ReadLeagueSettings("[league]\nboard = 1\nleague = 1\n" + mail).Problem, "");
+  LeagueSettings coordinated = ReadLeagueSettings("[league]\nboard = 1\nleague = 1\n" + mail +
+                                                  "coordinator = " + std::string(64, 'a') + "\n");
+  EXPECT_EQ(coordinated.Problem, "");
+  EXPECT_EQ(coordinated.CoordinatorKey, std::string(32, '\xaa'));
 }
 
 TEST(LeagueSettings, NoFileOrNoSectionIsNoLeague) {
