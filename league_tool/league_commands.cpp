@@ -267,6 +267,16 @@ std::string FileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+// The files waiting in a spool in the order they were made: this board's packets differ only in
+// their numbers, so a shorter name is an earlier one ("lg1s9.tvl" before "lg1s10.tvl"), and a
+// board that received a later packet first would refuse the earlier one as a replay.
+std::vector<std::string> InSendingOrder(std::vector<std::string> names) {
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  return names;
+}
+
 // Writes the packet to every other board's spool and hands the spooled packets to the mailer.
 // A node the mailer is busy with keeps its packets spooled for the next run.
 int PostPackets(const SetUp& setUp, const std::string& name, const std::string& text) {
@@ -278,7 +288,7 @@ int PostPackets(const SetUp& setUp, const std::string& name, const std::string& 
     std::string pending = spool + "/pending";
     if (int error = MakeFolders(pending)) return error;
     if (int error = ReplaceFile(pending + "/" + name, text)) return error;
-    for (const std::string& waiting : FilesIn(pending)) {
+    for (const std::string& waiting : InSendingOrder(FilesIn(pending))) {
       if (waiting.find('.') == 0) continue;
       std::string from = pending + "/" + waiting;
       if (!settings.Outbound.empty()) {

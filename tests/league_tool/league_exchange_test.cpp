@@ -261,6 +261,21 @@ TEST_F(LeagueExchangeTest, TheOutboundsBusyFlagIsHonoured) {
   EXPECT_EQ(Inbound(2), std::vector<std::string>{});
 }
 
+// Packets that waited while the mailer was busy go out oldest first, also once their numbers
+// reach two digits, so that the other board never meets a later one before an earlier one.
+TEST_F(LeagueExchangeTest, PacketsThatWaitedGoOutInTheOrderTheyWereMade) {
+  fs::create_directories(Root() / "board1" / "outbound");
+  dir_.WriteFile("board1/outbound/00640002.bsy", "");
+  for (int run = 1; run <= 10; ++run) ASSERT_EQ(Exchange(1), LeagueDone) << run;
+  fs::remove(Root() / "board1" / "outbound" / "00640002.bsy");
+  ASSERT_EQ(Exchange(1), LeagueDone);
+  fs::path sent = fs::absolute(Root() / "board1" / "league-out" / "1.100.2.0" / "sent");
+  std::string flow;
+  for (int sequence = 1; sequence <= 11; ++sequence)
+    flow += "^" + (sent / ("lg1s" + std::to_string(sequence) + ".tvl")).string() + "\n";
+  EXPECT_EQ(FileOf(1, "outbound/00640002.flo"), flow);
+}
+
 TEST_F(LeagueExchangeTest, ABoardOfflineForDaysCatchesUp) {
   // Boards 1 and 2 exchange every day for five days; board 3's mail piles up unread.
   for (int day = 1; day <= 5; ++day) {
