@@ -604,6 +604,16 @@ int main(int argc, char** argv) {
   report.Figures.push_back({"stores, nine nodes at once", "nine nodes", "1/s",
                             store.NineNodesPerSecond, store.FloorNinePerSecond,
                             "nine processes doing the rewrite", Goal{}});
+  // A file that another program made far longer: its tail costs the store the copy, never the
+  // memory to hold it.
+  constexpr std::uint64_t LongTailBytes = std::uint64_t{1} << 30;
+  TailStoreFigures tail = MeasureTailStore(LongTailBytes);
+  report.Figures.push_back({"store, 1 GiB tail: lock held", "one node", "ms", tail.LockMs,
+                            tail.FloorLockMs, "the file copied in pieces under the lock",
+                            RatioAtMost(1.5)});
+  report.Figures.push_back({"store, 1 GiB tail: memory", "one node", "KiB", tail.PeakGrowthKiB,
+                            tail.FloorPeakGrowthKiB, "the file copied in pieces under the lock",
+                            AtMost(1000)});
 
   report.Notes.push_back("load average after: " + LoadAverage());
   report.Notes.push_back("idle over " + std::to_string(options.IdleSeconds) + " s, " +

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/far_end.h"
+#include "bench/proc_stats.h"
 #include "bench/report.h"
 #include "door/board/game_state.h"
 #include "door/records/player_file.h"
@@ -43,16 +44,32 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   close(descriptor);
 }
 
-// The floor: the least that a store must do. Under an exclusive record lock, the file read
-// whole (the store adds to the records as they stand, which another node may have changed),
-// then its bytes to a new file that takes the old one's owner and mode, flushed, renamed over
-// the old one and the rename flushed into the folder.
-void ReadAndRewriteUnderLock(const std::string& bytes) {
+// The floors' exclusive record lock, held on the descriptor this gives.
+int TakeFloorLock() {
   int lock = open("floor.lck", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   struct flock region {};
   region.l_type = F_WRLCK;
   region.l_whence = SEEK_SET;
   fcntl(lock, F_SETLKW, &region);
+  return lock;
+}
+
+// The floors' end: the new file renamed over the old one, the rename flushed into the folder,
+// and the lock let go.
+void RenameAndLetGo(const std::string& path, int lock) {
+  rename("floor.new", path.c_str());
+  int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fsync(folder);
+  close(folder);
+  close(lock);
+}
+
+// The floor: the least that a store must do. Under an exclusive record lock, the file read
+// whole (the store adds to the records as they stand, which another node may have changed),
+// then its bytes to a new file that takes the old one's owner and mode, flushed, renamed over
+// the old one and the rename flushed into the folder.
+void ReadAndRewriteUnderLock(const std::string& bytes) {
+  int lock = TakeFloorLock();
   int old = open("floor.dat", O_RDONLY | O_CLOEXEC);
   std::string read(bytes.size() + 1, '\0');
   if (old < 0 || ::read(old, read.data(), read.size()) != static_cast<ssize_t>(bytes.size()))
@@ -66,11 +83,29 @@ void ReadAndRewriteUnderLock(const std::string& bytes) {
   if (write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::exit(1);
   fsync(file);
   close(file);
-  rename("floor.new", "floor.dat");
-  int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  fsync(folder);
-  close(folder);
-  close(lock);
+  RenameAndLetGo("floor.dat", lock);
+}
+
+// The floor of a store that keeps a long tail: under the lock, the file copied to a new one a
+// piece at a time, the new one flushed and renamed over the old one.
+void CopyUnderLock(const std::string& path) {
+  int lock = TakeFloorLock();
+  int old = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int file = open("floor.new", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (old < 0 || file < 0) std::exit(1);
+  std::vector<char> piece(64 * 1024);
+  for (ssize_t got; (got = read(old, piece.data(), piece.size())) > 0;)
+    if (write(file, piece.data(), static_cast<std::size_t>(got)) != got) std::exit(1);
+  fsync(file);
+  close(file);
+  close(old);
+  RenameAndLetGo(path, lock);
+}
+
+// The peak resident memory of this process so far.
+double PeakResidentKiB() {
+  std::optional<ProcessAccount> account = ReadProcessAccount(getpid());
+  return account ? static_cast<double>(account->PeakResidentKiB) : 0;
 }
 
 // Today on the machine's clock, as the door's platform gives a date.
@@ -100,6 +135,15 @@ void AdmitNodeCaller(int node, CalendarDate played) {
 void StoreOnce() {
   GameState.ScoreText = "100";
   StoreScore();
+}
+
+// How long an operation took, in milliseconds, and how much the process's peak memory grew.
+std::vector<double> MillisecondsAndGrowth(const std::function<void()>& operation) {
+  double before = PeakResidentKiB();
+  std::int64_t start = NowNs();
+  operation();
+  double ms = static_cast<double>(NowNs() - start) / 1e6;
+  return {ms, PeakResidentKiB() - before};
 }
 
 // A child's work, and the numbers it gives.
@@ -242,6 +286,34 @@ StoreFigures MeasureStoreCost(int samples, int seconds) {
   figures.FloorNinePerSecond =
       Sum(RunAll(folder, floors)) / (static_cast<double>(deadline - started) / 1e9);
 
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return figures;
+}
+
+TailStoreFigures MeasureTailStore(std::uint64_t tailBytes) {
+  char pattern[] = "/tmp/tolvex-tail-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::exit(1);
+  std::filesystem::path folder = pattern;
+  const CalendarDate today = Today();
+  const std::string path = (folder / PlayerFileName).string();
+  WriteBytes(path, PlayerFileOf(static_cast<int>(MostPlayers), MonthDayYear(today)));
+  if (truncate(path.c_str(), static_cast<off_t>(MostPlayers * RecordSize + tailBytes)) != 0)
+    std::exit(1);
+
+  TailStoreFigures figures;
+  // The door's store first: it writes the tail out whole, so that the floor copies the same bytes.
+  std::vector<double> door = RunAll(folder, {[&] {
+                                      AdmitNodeCaller(1, today);
+                                      return MillisecondsAndGrowth(StoreOnce);
+                                    }});
+  std::vector<double> floor = RunAll(
+      folder, {[&] { return MillisecondsAndGrowth([] { CopyUnderLock(PlayerFileName); }); }});
+  if (door.size() != 2 || floor.size() != 2) std::exit(1);
+  figures.LockMs = door[0];
+  figures.PeakGrowthKiB = door[1];
+  figures.FloorLockMs = floor[0];
+  figures.FloorPeakGrowthKiB = floor[1];
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return figures;

@@ -3,6 +3,7 @@
 // kind of lock, the file of the same size read and rewritten crash-safe, its owner and mode kept.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct StoreFigures {
@@ -13,6 +14,18 @@ struct StoreFigures {
 };
 
 StoreFigures MeasureStoreCost(int samples, int seconds);
+
+// A store in a player file of 99 records followed by tailBytes of other bytes, which the store
+// keeps: how long it holds the lock, and how much its peak resident memory grows; beside the
+// least such a store must do, the file copied under the lock to a new one in pieces, flushed
+// and renamed over the old one.
+struct TailStoreFigures {
+  double LockMs = 0;
+  double FloorLockMs = 0;
+  double PeakGrowthKiB = 0;
+  double FloorPeakGrowthKiB = 0;
+};
+TailStoreFigures MeasureTailStore(std::uint64_t tailBytes);
 
 // A player file of callers "PLAYER 01" on, in standings order, who last played on the date
 // (mm-dd-yyyy).

@@ -443,6 +443,7 @@ int ExchangeUnderLock(SetUp& setUp) {
     return a.Packet.Sequence < b.Packet.Sequence;
   });
   std::vector<std::string> applied;
+  std::vector<std::string> superseded;
   for (const Received& packet : received) {
     std::uint64_t last = table.Applied[packet.Packet.Board];
     switch (ApplyPacket(table, packet.Packet)) {
@@ -450,11 +451,14 @@ int ExchangeUnderLock(SetUp& setUp) {
         applied.push_back(packet.Path);
         break;
       case ApplyOutcome::Replayed:
+        // A board's packet holds its whole month, so one older than the packet applied says
+        // nothing new: mailers deliver a file box in no set order, and a replay changes nothing.
+        // It is logged and removed, and is no fault for the scheduler to hear of.
         Log(settings, "refused " + FileNameOf(packet.Path) + ": a replay, sequence " +
                           std::to_string(packet.Packet.Sequence) + " of board " +
                           std::to_string(packet.Packet.Board) + " where " + std::to_string(last) +
                           " is applied");
-        refused.push_back(packet.Path);
+        superseded.push_back(packet.Path);
         break;
       case ApplyOutcome::Stale:
         Log(settings, "refused " + FileNameOf(packet.Path) + ": of " +
@@ -471,6 +475,7 @@ int ExchangeUnderLock(SetUp& setUp) {
     return LeagueFileFault;
   }
   for (const std::string& path : applied) RemoveFile(path);
+  for (const std::string& path : superseded) RemoveFile(path);
   for (const std::string& path : refused) {
     MoveFile(path, path + ".bad");
     code = LeagueRefusedPacket;

@@ -3,26 +3,36 @@
 # It comes in parts: building the programs needs a C++20 compiler, CMake and libsodium (the
 # league's signatures); the tests need GoogleTest as well, Python for the floors' checker, the
 # programs that the end-to-end tests put at a caller's end (socat, picocom, telnet), man and
-# groff, which check that the manual pages render cleanly, binkd, the mailer that carries the
-# league's packets in its test, and Chromium and html5lib, which load and validate the web pages;
-# the checks beyond the tests need clang with its libFuzzer runtime for the fuzz targets, and
-# clang-format and clang-tidy.
+# groff, which check that the manual pages render cleanly, dpkg-dev, whose changelog reader
+# checks the Debian package's changelog, binkd, the mailer that carries the league's packets in
+# its test, and Chromium and html5lib, which load and validate the web pages; the checks beyond
+# the tests need clang with its libFuzzer runtime for the fuzz targets, and clang-format and
+# clang-tidy.
 #   install-deps.sh          the build and the tests
 #   install-deps.sh --build  the build alone (the demo builds the programs without the tests)
 #   install-deps.sh --clang  the build, the tests and the clang tools
+#   install-deps.sh --release  the build, the tests and what scripts/release.sh needs: the cross
+#                            compilers for 64-bit and 32-bit ARM (GoogleTest's sources for their
+#                            tests), qemu-user-static, lintian and debootstrap
 set -euo pipefail
 
 with_tests=1
 with_clang=0
+with_release=0
 case "${1:-}" in
   "") ;;
   --build) with_tests=0 ;;
   --clang) with_clang=1 ;;
+  --release) with_release=1 ;;
   *)
-    echo "usage: $0 [--build | --clang]" >&2
+    echo "usage: $0 [--build | --clang | --release]" >&2
     exit 2
     ;;
 esac
+
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_for_dpkg=sudo
+fi
 
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
@@ -42,6 +52,26 @@ if [ "$with_tests" -eq 1 ]; then
   command -v chromium >/dev/null 2>&1 || missing+=(chromium)
   # Debian's own Python, which the page's checker runs, whatever python3 comes first on PATH.
   /usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1 || missing+=(python3-html5lib)
+  command -v dpkg-parsechangelog >/dev/null 2>&1 || missing+=(dpkg-dev)
+fi
+
+if [ "$with_release" -eq 1 ]; then
+  command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || missing+=(g++-aarch64-linux-gnu)
+  command -v arm-linux-gnueabihf-g++ >/dev/null 2>&1 || missing+=(g++-arm-linux-gnueabihf)
+  [ -f /usr/src/googletest/googletest/CMakeLists.txt ] || missing+=(googletest)
+  command -v qemu-aarch64-static >/dev/null 2>&1 || missing+=(qemu-user-static)
+  command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+  command -v debootstrap >/dev/null 2>&1 || missing+=(debootstrap)
+  # The league's program links libsodium for the ARM targets too: Debian's multiarch packages of
+  # it, once the two architectures are known to dpkg.
+  multiarch=()
+  [ -f /usr/lib/aarch64-linux-gnu/libsodium.a ] || multiarch+=(arm64)
+  [ -f /usr/lib/arm-linux-gnueabihf/libsodium.a ] || multiarch+=(armhf)
+  for architecture in "${multiarch[@]}"; do
+    dpkg --print-foreign-architectures | grep -qx "$architecture" ||
+      ${sudo_for_dpkg:-} dpkg --add-architecture "$architecture"
+    missing+=("libsodium-dev:$architecture")
+  done
 fi
 
 if [ "$with_clang" -eq 1 ]; then

@@ -4,11 +4,13 @@
 #   format   every tracked .cpp and .h file as .clang-format has it (clang-format --dry-run)
 #   debug    the Debug configuration under the address and undefined-behaviour sanitizers,
 #            and every test
-#   release  the Release configuration as it ships (link-time optimisation, the static door,
+#   release  the Release configuration as it ships (link-time optimisation, static programs,
 #            link warnings as errors) with the tests built too: every test against it, the
 #            door checked to be static and both programs' --version
 #   fuzz     the clang build with every fuzz target, each run once over its seed inputs
 #   tidy     clang-tidy (.clang-tidy) over the programs' sources, on the clang build's commands
+#   arm      the aarch64 build and its whole suite under qemu-user, packed and checked by lintian
+#            (scripts/release.sh --targets aarch64)
 # The stages run one after another, each on every core, so that the tests that watch the real
 # clock never share the machine with another build.
 # scripts/test.sh runs every stage in that order and stops at the first that fails;
@@ -17,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(format debug release fuzz tidy)
+all_stages=(format debug release fuzz tidy arm)
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -64,7 +66,7 @@ TestRelease() {
   local version program shown
   version=$(sed -n 's/^project(tolvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   for program in "$door" build/shipped/config_tool/tolvset build/shipped/standings_tool/tolvscore; do
-    shown=$("$program" --version)
+    shown=$("$program" --version | head -n 1)
     if [ "$shown" != "$(basename "$program") $version" ]; then
       echo "$program --version shows \"$shown\", not version $version" >&2
       return 1
@@ -118,6 +120,13 @@ CheckTidy() {
   echo "clang-tidy: $(grep -c '^clang-tidy' build/fuzz/tidy.log) sources clean"
 }
 
+# The aarch64 programs and their whole suite under qemu-user, packed and checked by lintian, as
+# the release script makes them.
+TestArm() {
+  TOLVEX_MAINTAINER="$(git log -1 --format="%an <%ae>")" bash scripts/release.sh --targets aarch64 \
+    --out build/ci-dist
+}
+
 # Only the format, fuzz and tidy stages need clang and its tools.
 clang_tools=()
 for stage in "${stages[@]}"; do
@@ -136,6 +145,7 @@ for stage in "${stages[@]}"; do
     release) TestRelease ;;
     fuzz) TestFuzzSeeds ;;
     tidy) CheckTidy ;;
+    arm) TestArm ;;
   esac
   timings+=("$stage $(($(date +%s) - started)) s")
 done

@@ -29,6 +29,9 @@ std::string UpperCased(char key) {
 void GetCallerKey() {
   InactivityCount = 0;
   CheckCarrier();
+  // The time limit is kept whatever the caller sends: a key that is always waiting must not
+  // hold the end of the visit off.
+  CheckTimeLeft();
 
   // Every pass keeps the time limit; the halt between passes stands where a PC would spin, so a
   // waiting door costs no processor time and still wakes for the next key.

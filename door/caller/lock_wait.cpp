@@ -19,12 +19,6 @@ const std::string GivingUpNote = "Another node keeps the standings busy: please 
 // The note is up on the caller's screen and the sysop's.
 bool NoteShown = false;
 
-// A line of the message row, drawn without moving the cursor that the screen below it is
-// drawn with.
-void ShowOnMessageRow(const std::string& colours, const std::string& text) {
-  SendText(EscPrefix + "s" + EscPrefix + colours + EscPrefix + "22;4H" + text + EscPrefix + "u");
-}
-
 }  // namespace
 
 void WatchLockWait(unsigned waitedMs) {

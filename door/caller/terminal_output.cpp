@@ -28,6 +28,10 @@ void SetColorAt(int foreground, int background, int row, int column) {
   SendText(text);
 }
 
+void ShowOnMessageRow(const std::string& colours, const std::string& text) {
+  SendText(EscPrefix + "s" + EscPrefix + colours + EscPrefix + "22;4H" + text + EscPrefix + "u");
+}
+
 void FormatThousands(std::string& text) {
   std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
   for (std::size_t digits = text.size() - sign; digits > 3; digits -= 3) {

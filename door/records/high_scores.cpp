@@ -14,6 +14,7 @@
 #include "door/board/stored_screen.h"
 #include "door/caller/caller_input.h"
 #include "door/caller/door_values.h"
+#include "door/caller/file_error_end.h"
 #include "door/caller/terminal_output.h"
 #include "door/caller/time_limit.h"
 #include "door/league/league_page.h"
@@ -107,7 +108,7 @@ std::string Rule(std::size_t width) {
 
 void WriteBulletin(const std::string& configuredPath, const std::string& content) {
   std::string path = ResolveDosPath(configuredPath);
-  if (int error = ReplaceFile(path, content)) ReportFileError(error, path);
+  if (int error = ReplaceFile(path, content)) EndForFileError(error, path);
 }
 
 }  // namespace

@@ -23,10 +23,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "door/board/game_state.h"
 #include "door/caller/clock_texts.h"
 #include "door/caller/door_values.h"
+#include "door/caller/file_error_end.h"
 #include "door/caller/lock_wait.h"
 #include "door/caller/terminal_output.h"
 #include "door/records/player_state.h"
@@ -166,15 +168,22 @@ PlayerRecord FreshRecord(const std::string& date) {
   return record;
 }
 
-void ReplaceOrStop(const std::string& path, std::string_view content) {
-  if (int error = ReplaceFile(path, content)) ReportFileError(error, path);
+// Rewrites one of the standings' files. A file that the sysop made read-only (chmod a-w, to
+// freeze the standings) is refused as the file error it is and left as it was. The old file's
+// bytes from keptFrom on, when given, follow the content.
+void ReplaceOrStop(const std::string& path, std::string_view content,
+                   std::optional<std::uint64_t> keptFrom = std::nullopt) {
+  Replacement how;
+  how.WritableOnly = true;
+  how.KeepOldFrom = keptFrom;
+  if (int error = ReplaceFile(path, content, how)) EndForFileError(error, path);
 }
 
 // The first bytes of the player file, at most most of them; a file that cannot be read
 // (something other than a regular file among them) is fatal, a missing one is nothing.
 std::optional<std::string> ReadPlayerBytes(std::size_t most) {
-  std::optional<std::string> bytes = ReadFileStart(PlayerFileName, most);
-  if (!bytes && errno != ENOENT) ReportFileError(errno, PlayerFileName);
+  std::optional<std::string> bytes = ReadSharedFileStart(PlayerFileName, most);
+  if (!bytes && errno != ENOENT) EndForFileError(errno, PlayerFileName);
   return bytes;
 }
 
@@ -269,8 +278,8 @@ std::vector<PlayerRecord> PlaceInStandings(std::vector<PlayerRecord> slots, std:
 // A shared file for the screens: missing or unreadable is nothing to show, but something other
 // than a regular file in its place is the file error it is.
 std::optional<std::string> ReadSharedFile(const char* path, std::size_t most) {
-  std::optional<std::string> bytes = ReadFileStart(path, most);
-  if (!bytes && (errno == EINVAL || errno == EISDIR)) ReportFileError(errno, path);
+  std::optional<std::string> bytes = ReadSharedFileStart(path, most);
+  if (!bytes && (errno == EINVAL || errno == EISDIR)) EndForFileError(errno, path);
   return bytes;
 }
 
@@ -372,12 +381,12 @@ void StoreScore() {
   // turn counts in the new month and brings no record of the old one into its table.
   LockSharedFiles(true, [&] {
     GetDateTexts();
-    // The whole file: records past the ones the door keeps, and a piece of one at the end,
-    // are written back after the table as they were.
-    std::optional<std::string> bytes = ReadPlayerBytes(SIZE_MAX);
-    if (!bytes) ReportFileError(ENOENT, PlayerFileName);
+    // The records the door keeps; what follows them in the file (more records, a piece of one)
+    // is copied after the new table as it was, from file to file, never read in whole.
+    std::optional<std::string> bytes = ReadPlayerBytes(MostPlayers * RecordSize);
+    if (!bytes) EndForFileError(ENOENT, PlayerFileName);
     PlayerTable = ReadPlayerRecords(*bytes);
-    std::string unused = bytes->substr(PlayerTable.size() * RecordSize);
+    std::optional<std::uint64_t> unusedFrom = PlayerTable.size() * RecordSize;
     // The points won since this node last saw the caller's record: applied to the record as
     // it stands now, so that a game of the same caller on another node counts as well.
     long long gain = static_cast<long long>(ScoreValue(GameState.ScoreText)) - StoredScore;
@@ -386,7 +395,7 @@ void StoreScore() {
     // is crowned: never in a table of two months.
     if (TableHasEnded()) {
       RollMonthOver(PlayerTable.front());
-      unused.clear();
+      unusedFrom.reset();
     }
     CountInTableMonth();
     std::optional<long long> month = MonthKeyOf(DateText);
@@ -421,7 +430,7 @@ void StoreScore() {
     StoredScore = score;
     auto ownSlot = static_cast<std::size_t>(own - PlayerTable.begin());
     PlayerTable = PlaceInStandings(std::move(PlayerTable), ownSlot, score);
-    ReplaceOrStop(PlayerFileName, PlayerFileText(PlayerTable) + unused);
+    ReplaceOrStop(PlayerFileName, PlayerFileText(PlayerTable), unusedFrom);
   });
   if (!kept) TellScoreNotKept();
 }
@@ -435,7 +444,7 @@ void LockSharedFiles(bool exclusive, const std::function<void()>& body) {
       },
       WatchLockWait);
   if (error == ETIMEDOUT) GiveUpLockWait(LockFileName);
-  if (error != 0) ReportFileError(error, LockFileName);
+  if (error != 0) EndForFileError(error, LockFileName);
 }
 
 Standings ReadStandings() {

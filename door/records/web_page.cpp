@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "door/caller/file_error_end.h"
 #include "door/caller/terminal_output.h"
 #include "door/records/player_state.h"
 #include "door/startup/door_settings.h"
@@ -132,6 +133,6 @@ void WriteStandingsPageAfterStore() {
   if (settings.Error == 0 && !settings.WebPagePath) return;
   LockSharedFiles(true, [] {
     std::string path;
-    if (int error = WriteStandingsPage(ReadStandings(), path)) ReportFileError(error, path);
+    if (int error = WriteStandingsPage(ReadStandings(), path)) EndForFileError(error, path);
   });
 }

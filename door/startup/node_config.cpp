@@ -12,6 +12,7 @@
 #include "door/startup/drop_file.h"
 #include "door/startup/node_refusal.h"
 #include "platform/files/files.h"
+#include "platform/line/handed_line.h"
 #include "platform/seam/platform.h"
 #include "platform/text/text_lines.h"
 
@@ -98,7 +99,9 @@ void TakeNodeConfigText(const std::string& text) {
 namespace {
 
 // The remote caller's port. The result is not examined: a port that did not open shows no
-// carrier, and the first output to the caller ends the visit through the carrier-loss log.
+// carrier, and the first output to the caller ends the visit through the carrier-loss log. A
+// line that the BBS handed over but that the door may not open anew (a pty of another user) is
+// the file error it is, not a caller who hung up at once.
 void OpenCallersPort() {
   std::uint16_t port = ChoosePort(NodeConfig.PortName);
   // A line that the BBS handed over stands behind the node's port, or behind COM1 when the
@@ -106,7 +109,10 @@ void OpenCallersPort() {
   if (port == 0 && CallerLineHandedOver()) port = 1;
   if (port != 0) {
     std::uint16_t result = 0;
+    TakeHandedLineRefusal();
     ComOpen(port, result);
+    HandedLineRefusal refusal = TakeHandedLineRefusal();
+    if (refusal.Error != 0) ReportFileError(refusal.Error, refusal.Path);
   }
 }
 

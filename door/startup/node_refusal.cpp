@@ -14,20 +14,23 @@ namespace {
 // A caller whom the BBS handed over is on the line before any configuration is read: the port
 // that stands for that line can be opened without one. A caller on the node's COM port cannot
 // be reached before the configuration names the port.
-void TellCaller() {
-  if (!CallerLineHandedOver()) return;
+// Whether the caller was told: the line opened, and its far side is there.
+bool TellCaller() {
+  if (!CallerLineHandedOver()) return false;
   std::uint16_t result = 0;
   ComOpen(1, result);
   ComPutString(std::string(NodeCannotStartSentence) + "\r\n");
+  return ComCarrier();
 }
 
 void TellAndLog(const std::string& cause) {
-  TellCaller();
+  const bool told = TellCaller();
   GetDateTexts();
   std::string hhmm;
   GetClockTexts(hhmm);
   AppendToLog("Node " + NodeText + " could not start on " + DateText + " at " + ClockText + ": " +
               cause + "\r\n");
+  if (told) Delay(NodeCannotStartShownMs);
 }
 
 }  // namespace

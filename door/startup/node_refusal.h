@@ -12,6 +12,9 @@ inline constexpr int NodeCannotStartCode = 3;
 // What the caller on a handed-over line is told.
 inline constexpr const char* NodeCannotStartSentence =
     "Sorry, the game cannot start on this node; please tell the sysop.";
+// How long the sentence stays before the door ends: a host draws its own screen the moment the
+// door is gone, which would leave the caller no time to read it.
+inline constexpr unsigned NodeCannotStartShownMs = 3000;
 
 // Ends the start-up, once the local report is on the screen: the caller told, the cause logged.
 [[noreturn]] void RefuseNode(const std::string& cause);

@@ -4,6 +4,8 @@
 // breaks them through, are platform/files/posix/file_calls.h.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,19 +24,41 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // The first bytes of a regular file, at most most of them, refused as ReadWholeFile refuses.
 std::optional<std::string> ReadFileStart(const std::string& path, std::size_t most);
 
+// How a replacement treats the file it replaces.
+struct Replacement {
+  // The old file's bytes from this offset to its end follow the new content, copied from file
+  // to file in pieces of ReplacementCopyBytes: what a replacement holds in memory is its content
+  // and one piece, however long the old file is. Nothing when the old file is shorter or missing.
+  std::optional<std::uint64_t> KeepOldFrom;
+  // A file that the sysop made read-only, one that this program may not write or that has no
+  // write permission for anyone, is refused with EACCES, as an editor refuses it, rather than
+  // replaced from under its mode.
+  bool WritableOnly = false;
+};
+inline constexpr std::size_t ReplacementCopyBytes = 64 * 1024;
+// A new file that a replacement leaves behind when it is interrupted (killed, or the machine
+// lost) is taken for one after this long: the next replacement of the same file removes it.
+inline constexpr unsigned StrayReplacementSeconds = 600;
+
 // Replaces a file with new content in one step: the content goes to a new file in the same
-// directory, which is flushed to the disk and then renamed over the old one, and the directory
-// is flushed too. A reader or a crash at any moment finds the old file or the new one, whole.
-// A symbolic link is kept and its target replaced, also a link whose target does not exist
-// yet. The new file keeps the old one's mode, and its owner and group as far as this program
-// may give them. Something other than a regular file in the way is refused: EINVAL, or EISDIR
-// for a folder. 0, or the error number of the failure (the old file is then untouched and the
-// new one removed).
-int ReplaceFile(const std::string& path, std::string_view content);
-// ReplaceFile for a file that the sysop may have made read-only: one that this program may not
-// write, or that has no write permission for anyone, is refused with EACCES, as an editor
-// refuses it, rather than replaced from under its mode.
+// directory, named after the file, a dot and eight characters of 0-9 and a-z, which is flushed to
+// the disk and then renamed over the old one, and the directory is flushed too. A reader or a
+// crash at any moment finds the old file or the new one, whole. Such new files of the same file
+// that are older than StrayReplacementSeconds are removed first. A symbolic link is kept and its
+// target replaced, also a link whose target does not exist yet, when every link on the way
+// belongs to this program's user or to root (else EACCES, as the kernel's protected_symlinks
+// rule refuses such a link in a shared folder). The new file keeps the old one's mode, and its
+// owner and group as far as this program may give them. Something other than a regular file in the
+// way is refused: EINVAL, or EISDIR for a folder. 0, or the error number of the failure (the old
+// file is then untouched and the new one removed).
+int ReplaceFile(const std::string& path, std::string_view content, const Replacement& how = {});
+// ReplaceFile for a file that the sysop may have made read-only (Replacement::WritableOnly).
 int ReplaceWritableFile(const std::string& path, std::string_view content);
+
+// ReadFileStart for a file that every node shares, which others may have put a link in place
+// of: a link on the way that belongs to neither this program's user nor root is EACCES, and its
+// target is not read.
+std::optional<std::string> ReadSharedFileStart(const std::string& path, std::size_t most);
 
 // The longest a program waits for a lock that another program holds; then ETIMEDOUT.
 inline constexpr unsigned LockWaitLimitMs = 30000;

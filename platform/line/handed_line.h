@@ -6,6 +6,8 @@
 // may say nothing else.
 #pragma once
 
+#include <string>
+
 #include "platform/line/serial_line.h"
 
 // The highest of the door's own standard descriptors (input 0, output 1, error 2): a line on
@@ -19,6 +21,16 @@ bool OpenStandardIoLine(Line& line);
 bool OpenSocketLine(int descriptor, Line& line);
 // The caller reading from one descriptor and written to on another, as the two above do.
 bool OpenDescriptorLine(int input, int output, Line& line);
+
+// Why the last of the opens above failed on a descriptor that is open: the door's own
+// description of it could not be opened (a pty of another user: EACCES), so the line is there
+// but out of the door's reach. Error 0 when the descriptors were not open at all (or were no
+// socket where one was asked for), which is no line.
+struct HandedLineRefusal {
+  int Error = 0;
+  std::string Path;  // the descriptor's name that was opened anew, /proc/self/fd/N
+};
+HandedLineRefusal TakeHandedLineRefusal();
 
 // Whether the descriptor is an open socket, or an open terminal.
 bool DescriptorIsSocket(int descriptor);

@@ -14,7 +14,9 @@ std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::st
     const std::string_view argument = argv[i];
     if (argument == "--help") return WriteAnswer(usage) ? 0 : 1;
     if (argument == "--version") {
-      return WriteAnswer(std::string(program) + " " + ProgramVersionText + "\n") ? 0 : 1;
+      const std::string text =
+          std::string(program) + " " + ProgramVersionText + "\n" + ProgramCopyrightText;
+      return WriteAnswer(text) ? 0 : 1;
     }
   }
   return std::nullopt;

@@ -7,8 +7,9 @@
 #include <optional>
 #include <string_view>
 
-// When an argument is --help or --version: prints the usage or the program's name and version,
-// and gives the exit code (0, or 1 when standard output cannot be written). Nothing otherwise.
+// When an argument is --help or --version: prints the usage, or the program's name and version
+// with the copyright and licence, and gives the exit code (0, or 1 when standard output cannot be
+// written). Nothing otherwise.
 std::optional<int> AnswerUsageRequest(int argc, const char* const* argv, std::string_view program,
                                       std::string_view usage);
 

@@ -575,7 +575,7 @@ class UnwritableDirectory : public ConfigFormTest {
   void SetUp() override {
     ConfigFormTest::SetUp();
     std::filesystem::create_directory("gone");
-    chdir("gone");
+    ASSERT_EQ(chdir("gone"), 0);
     std::filesystem::remove(dir_.Path() / "gone");
   }
 };

@@ -78,13 +78,7 @@ class HostedDoor : public testing::Test {
 
   // How the door ended within the timeout; a door still there then is killed, and none.
   std::optional<ProgramEnd> AwaitEnd(int timeoutMs = PtyTimeoutMs) {
-    std::optional<ProgramEnd> end = WaitForProcess(pid_, timeoutMs);
-    if (!end) {
-      kill(pid_, SIGKILL);
-      WaitForProcess(pid_);
-    }
-    pid_ = -1;
-    return end;
+    return AwaitDoorEnd(pid_, timeoutMs);
   }
 
   // The door's end: the exit code in time, a pty given back as the host handed it over.

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,12 +330,17 @@ TEST_F(LeagueOverBinkd, ThreeBoardsShareOneTableRefuseATamperedPacketAndCatchUp)
   }
   const std::uint64_t lastOfBoard2 = AppliedFrom(boards_[0], 2);
   EXPECT_LT(AppliedFrom(boards_[2], 2), lastOfBoard2);
-  // Back, it calls both boards, and their mailers send what waited for it: every packet is
-  // applied in turn, none taken for a replay, and the three agree again.
+  // Back, it calls both boards, and their mailers send what waited for it: the newest packet of
+  // each board is applied and the three agree again. A mailer sends what waited in no set order,
+  // so an older packet that comes after a newer one may be logged as a replay, and nothing else.
   StartMailer(boards_[2], {"1:100/1", "1:100/2"});
   ExchangeRound({1, 2, 3});
   EXPECT_GE(AppliedFrom(boards_[2], 2), lastOfBoard2);
-  EXPECT_EQ(FileOf(boards_[2], "league.log"), "(none)");
+  std::istringstream logged(FileOf(boards_[2], "league.log"));
+  for (std::string line; std::getline(logged, line);) {
+    if (line == "(none)") break;
+    EXPECT_NE(line.find(": a replay, sequence "), std::string::npos) << line;
+  }
   const std::string caughtUp = FileOf(boards_[2], "league.asc");
   EXPECT_NE(caughtUp.find("103,000"), std::string::npos) << caughtUp;
   EXPECT_NE(caughtUp.find("CARLA DOE"), std::string::npos) << caughtUp;

@@ -228,12 +228,19 @@ TEST_F(LeagueExchangeTest, RefusedPacketsAreLoggedSetAsideAndNeverApplied) {
     EXPECT_EQ(FileOf(1, "league.asc").find("INTRUDER"), std::string::npos);
     EXPECT_EQ(FileOf(1, "league.asc").find("PLAYER 9"), std::string::npos);
   }
-  // The replay of a packet already applied.
+  // The replay of a packet already applied: logged and removed, never applied; since a board's
+  // packet holds its whole month, an older one is nothing for the scheduler to hear of (a
+  // mailer may deliver a later packet first).
   dir_.WriteFile("board1/inbound/again.tvl", genuine);
-  EXPECT_EQ(Exchange(1), LeagueRefusedPacket);
+  EXPECT_EQ(Exchange(1), LeagueDone);
   EXPECT_NE(FileOf(1, "league.log")
                 .find("refused again.tvl: a replay, sequence 1 of board 2 where 1 is applied"),
             std::string::npos);
+  EXPECT_EQ(Inbound(1), std::vector<std::string>{});
+  std::string why;
+  std::optional<LeagueTable> after = ReadLeagueTable(FileOf(1, "league.dat"), why);
+  ASSERT_TRUE(after) << why;
+  EXPECT_EQ(after->Applied.at(2), 1u);
   // A run after the refusals has nothing new to tell the scheduler.
   EXPECT_EQ(Exchange(1), LeagueDone);
 }

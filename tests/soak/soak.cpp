@@ -346,11 +346,14 @@ int RunNode(int node) {
 /*
 ** The tenth process.
 */
+// Told by the process's name, which the kernel takes from the program's file: a door run
+// through an emulator (qemu-user for a cross build) has the emulator's path first on its
+// command line, and the same name.
 bool IsDoor(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-  std::string command;
-  std::getline(in, command, '\0');
-  return command.find("door_harness") != std::string::npos;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name == "door_harness";
 }
 
 int RunKiller(const std::vector<pid_t>& nodes) {
@@ -433,9 +436,11 @@ void CheckEndings(const std::vector<Call>& calls) {
     if (!call.Exited) {
       // A signal that comes while the program is still starting, before the door has taken
       // its signals, ends it the default way; the terminals were found as they were all the
-      // same (checked with the call).
+      // same (checked with the call). A node on standard I/O that drops its line then sends
+      // the door the SIGHUP of its controlling terminal.
       bool starting = !call.SawBoard && (call.Signal == SIGTERM || call.Signal == SIGHUP);
-      if ((call.Signal != SIGKILL && !starting) || !wasSent(call.Pid, call.Signal))
+      bool hungUp = call.Signal == SIGHUP && call.Dropped && call.Node > SerialNodes;
+      if ((call.Signal != SIGKILL && !starting) || !(wasSent(call.Pid, call.Signal) || hungUp))
         Fail(Describe(call) + ": died of signal " + std::to_string(call.Signal));
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -71,7 +72,20 @@ pid_t LaunchDoor(const DoorLaunch& launch) {
   PlaceDescriptor(launch.Output, STDOUT_FILENO);
   PlaceDescriptor(launch.Error, STDERR_FILENO);
   if (chdir(launch.Directory.c_str()) != 0) _exit(127);
+  if (launch.User &&
+      (setgroups(0, nullptr) != 0 || setgid(*launch.User) != 0 || setuid(*launch.User) != 0))
+    _exit(126);
   ExecProgram(launch.Program, launch.Arguments);
+}
+
+std::optional<ProgramEnd> AwaitDoorEnd(pid_t& pid, int timeoutMs) {
+  std::optional<ProgramEnd> end = WaitForProcess(pid, timeoutMs);
+  if (!end) {
+    kill(pid, SIGKILL);
+    WaitForProcess(pid);
+  }
+  pid = -1;
+  return end;
 }
 
 CallerEnd::CallerEnd(int descriptor, bool utf8) : descriptor_(descriptor), utf8_(utf8) {}
@@ -162,7 +176,7 @@ void SetCookedDefaults(int terminal) {
 
 CookedPtyDoor LaunchOnCookedPty(const std::string& program,
                                 const std::vector<std::string>& arguments,
-                                const std::filesystem::path& directory) {
+                                const std::filesystem::path& directory, std::optional<uid_t> user) {
   CookedPtyDoor door;
   if (openpty(&door.Master, &door.Slave, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty failed");
@@ -170,7 +184,7 @@ CookedPtyDoor LaunchOnCookedPty(const std::string& program,
   tcgetattr(door.Slave, &door.Cooked);
   fcntl(door.Master, F_SETFD, FD_CLOEXEC);
   door.Pid = LaunchDoor(
-      {program, arguments, directory, door.Slave, door.Slave, door.Slave, {}, door.Slave});
+      {program, arguments, directory, door.Slave, door.Slave, door.Slave, {}, door.Slave, user});
   return door;
 }
 

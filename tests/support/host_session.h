@@ -33,10 +33,17 @@ struct DoorLaunch {
   std::vector<std::pair<int, int>> Inherited;
   // A terminal made the door's controlling terminal, in a session of its own, as forkpty does.
   int ControllingTerminal = -1;
+  // The user (and group of the same number) the door runs as, as a host that runs its doors as
+  // a user of their own; nothing: the tests' user.
+  std::optional<uid_t> User = std::nullopt;
 };
 
 // Starts the program; its process id.
 pid_t LaunchDoor(const DoorLaunch& launch);
+
+// How a launched door ended within the timeout: a door still running then is killed, and the
+// answer is nothing. The process is forgotten (pid -1) either way.
+std::optional<ProgramEnd> AwaitDoorEnd(pid_t& pid, int timeoutMs = PtyTimeoutMs);
 
 // The caller's end of the line: the bytes both ways, and the screen they draw.
 class CallerEnd {
@@ -92,7 +99,8 @@ struct CookedPtyDoor {
 };
 CookedPtyDoor LaunchOnCookedPty(const std::string& program,
                                 const std::vector<std::string>& arguments,
-                                const std::filesystem::path& directory);
+                                const std::filesystem::path& directory,
+                                std::optional<uid_t> user = std::nullopt);
 // What a descriptor has within the timeout (one read), or an empty text.
 std::string ReadWithin(int descriptor, int timeoutMs = 2000);
 

@@ -175,3 +175,25 @@ bool ParseSeamFault(const std::string& text, SeamFault& fault) {
   fault.Repeats = fields.size() == 4 && fields[3] == "every";
   return fields.size() == 3 || fault.Repeats;
 }
+
+namespace {
+
+std::size_t LargestWrite = 0;
+decltype(FileSystemCalls::Write) WriteWatched = nullptr;
+
+ssize_t MeasuredWrite(int descriptor, const void* buffer, size_t size) {
+  LargestWrite = std::max(LargestWrite, size);
+  return WriteWatched(descriptor, buffer, size);
+}
+
+}  // namespace
+
+void WatchFileWriteSizes() {
+  LargestWrite = 0;
+  WriteWatched = FileSystem.Write;
+  FileSystem.Write = MeasuredWrite;
+}
+
+std::size_t LargestFileWrite() {
+  return LargestWrite;
+}

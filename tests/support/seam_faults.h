@@ -5,6 +5,7 @@
 // platform/files/posix/file_calls.h).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 enum class SeamTarget {
@@ -36,3 +37,9 @@ int SeamFaultsStruck();
 // line, line-read, file:PATHPART or file-open:PATHPART and KIND an error name (EIO, ENOSPC,
 // EINTR, EPIPE, EMFILE, EACCES) or "short". False when the text is not one.
 bool ParseSeamFault(const std::string& text, SeamFault& fault);
+
+// The writes of the file operations watched from now on (until RestoreFileSystem puts the
+// table back): the most bytes that one write handed the system, which is as much of the
+// content as the writer held at once.
+void WatchFileWriteSizes();
+std::size_t LargestFileWrite();

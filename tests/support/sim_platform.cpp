@@ -9,6 +9,7 @@
 
 #include "door/game/door_state_reset.h"
 #include "door/serial/com_port.h"
+#include "platform/files/posix/file_calls.h"
 #include "platform/line/handed_line.h"
 #include "platform/machine/machine.h"
 #include "platform/terminal/line_input.h"
@@ -203,6 +204,8 @@ void StartSimulation(int year, int month, int day, int hour, int minute, int sec
   ops.ReadInputByte = SimReadInputByte;
   ops.WriteStandardOutput = SimWriteStandardOutput;
   InstallPlatform(ops);
+  // The bound of a wait for a file's lock is measured on the virtual clock too.
+  FileSystem.MonotonicMs = [] { return Sim.NowMs; };
   ResetLineInput();
   ResetHandedLines();
   ResetDoorState();

@@ -65,9 +65,15 @@ int RealWaitForLock(int descriptor, struct flock* region, unsigned timeoutMs) {
   return result;
 }
 
+std::int64_t RealMonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 constexpr FileSystemCalls RealFileSystem = {
-    RealOpen, read,   write,           fsync,     fstat,  close,
-    rename,   unlink, RealWaitForLock, ftruncate, fchmod, fchown,
+    RealOpen,        read,      write,  fsync,  fstat,           close, rename, unlink,
+    RealWaitForLock, ftruncate, fchmod, fchown, RealMonotonicMs,
 };
 
 // A slice of a wait for a lock that another program holds: the caller's line, the time limit
@@ -87,6 +93,17 @@ void ShareWithTheFolder(int descriptor, const std::string& path) {
   FileSystem.Fchown(descriptor, static_cast<uid_t>(-1), folder.st_gid);
   FileSystem.Fchmod(descriptor, mode);
 }
+
+// Whether users other than the folder's owner may write in the folder of path: then any of them
+// may put a link in a shared file's place.
+bool OthersMayWriteFolder(const std::string& path) {
+  struct stat folder {};
+  return stat(FolderOf(path).c_str(), &folder) == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// How many times a shared file is looked for and made before its absence is taken as it is: a
+// node that makes and another that removes it at once cannot keep it away longer.
+constexpr int SharedOpenAttempts = 3;
 
 }  // namespace
 
@@ -142,33 +159,86 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
   return descriptor;
 }
 
+LinkEnd FollowLinks(const std::string& path) {
+  // The system's own bound on the links of one path name.
+  constexpr int MostLinks = 40;
+  LinkEnd end;
+  std::filesystem::path current = path;
+  for (int followed = 0; followed < MostLinks; ++followed) {
+    struct stat status {};
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      end.Path = current.string();
+      return end;
+    }
+    if (status.st_uid != geteuid() && status.st_uid != 0) end.Foreign = true;
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) {
+      end.Path = current.string();
+      return end;
+    }
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  end.Path = path;
+  return end;
+}
+
+int ForeignLinkError(const std::string& path) {
+  return FollowLinks(path).Foreign ? EACCES : 0;
+}
+
 int OpenSharedFile(const std::string& path, int flags) {
-  for (;;) {
-    int descriptor = OpenRegularFile(path, flags & ~O_CREAT, 0);
+  // Anyone who may write the folder could have put a link here: it is not followed at all.
+  // In a folder only its owner writes, a link is followed only when it is its owner's (or the
+  // program's, or root's), as the kernel's rule for shared folders does.
+  const int follow = OthersMayWriteFolder(path) ? O_NOFOLLOW : 0;
+  if (follow == 0) {
+    if (int error = ForeignLinkError(path)) {
+      errno = error;
+      return -1;
+    }
+  }
+  for (int attempt = 0; attempt < SharedOpenAttempts; ++attempt) {
+    int descriptor = OpenRegularFile(path, (flags & ~O_CREAT) | follow, 0);
     if (descriptor >= 0 || errno != ENOENT) return descriptor;
-    descriptor = OpenRegularFile(path, flags | O_CREAT | O_EXCL, 0666);
+    // An exclusive create never follows a link: a link that leads nowhere makes it EEXIST.
+    descriptor = OpenRegularFile(path, flags | O_CREAT | O_EXCL | follow, 0666);
     if (descriptor >= 0) {
       ShareWithTheFolder(descriptor, path);
       return descriptor;
     }
-    // Another node made it in the meantime: open theirs.
     if (errno != EEXIST) return -1;
+    // Another node made it in the meantime (its file is opened next), or a link leads nowhere,
+    // which no try can mend.
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
+        stat(path.c_str(), &status) != 0) {
+      errno = ENOENT;
+      return -1;
+    }
   }
+  errno = ENOENT;
+  return -1;
 }
 
 int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watch) {
   if (FileSystem.WaitForLock(descriptor, &region, 0) == 0) return 0;
-  unsigned waited = 0;
-  for (;;) {
+  // The bound is the time that has passed, not the sum of the slices: the delays and the
+  // watch between them take time of their own.
+  const std::int64_t start = FileSystem.MonotonicMs();
+  auto waited = [&] {
+    return static_cast<unsigned>(
+        std::clamp<std::int64_t>(FileSystem.MonotonicMs() - start, 0, LockWaitLimitMs));
+  };
+  for (bool first = true;; first = false) {
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return errno;
     // A short delay of the platform: a pending signal ends the program there, and the serial
     // lines are serviced, so that the watch sees a hang-up.
     Delay(1);
-    if (watch) watch(waited);
-    if (waited >= LockWaitLimitMs) return ETIMEDOUT;
-    unsigned slice = std::min(LockWaitSliceMs, LockWaitLimitMs - waited);
+    if (watch) watch(first ? 0 : waited());
+    unsigned sofar = waited();
+    if (sofar >= LockWaitLimitMs) return ETIMEDOUT;
+    unsigned slice = std::min(LockWaitSliceMs, LockWaitLimitMs - sofar);
     if (FileSystem.WaitForLock(descriptor, &region, slice) == 0) return 0;
-    // A signal cut the slice short; it is acted on before the next.
-    if (errno != EINTR) waited += slice;
   }
 }

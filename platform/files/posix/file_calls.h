@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ struct FileSystemCalls {
   int (*Truncate)(int descriptor, off_t length);
   int (*Fchmod)(int descriptor, mode_t mode);
   int (*Fchown)(int descriptor, uid_t owner, gid_t group);
+  // A clock that only goes forward, in milliseconds: the bound of a wait for a lock is measured
+  // on it, whatever the program does between the slices of the wait.
+  std::int64_t (*MonotonicMs)();
 };
 
 // The table in use; tests replace entries and put the real ones back with RestoreFileSystem.
@@ -48,8 +52,25 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode);
 // Opens a file that every node shares and writes in place (the lock file, the log), refused as
 // OpenRegularFile refuses. One that does not exist is made readable by all and writable by
 // everyone who may write its folder (and in the folder's group where this program may give it), not
-// as the creator's umask would have it. The descriptor, or -1 with errno set.
+// as the creator's umask would have it. In a folder that others may write, a symbolic link in the
+// file's place is not followed (ELOOP); elsewhere it is followed as ForeignLinkError allows. A
+// link that leads nowhere is ENOENT: the open is tried a bounded number of times, never without
+// end. The descriptor, or -1 with errno set.
 int OpenSharedFile(const std::string& path, int flags);
+
+// The file that path leads to, its symbolic links followed one by one (a relative target taken
+// from the link's own folder, as the system takes it; a loop of links ends where it started),
+// also when the last target does not exist yet; and whether a link on the way belongs to
+// someone other than this program's user and root.
+struct LinkEnd {
+  std::string Path;
+  bool Foreign = false;
+};
+LinkEnd FollowLinks(const std::string& path);
+// Whether the symbolic links from path to its file may be followed, as the kernel's
+// protected_symlinks rule has it: every link on the way belongs to this program's user or to
+// root. 0, or EACCES for a link of anyone else (path itself no link: 0).
+int ForeignLinkError(const std::string& path);
 
 // Takes a POSIX record lock of region on a descriptor: one try, which costs nothing while
 // nobody holds the lock; and while another program holds it, waits in slices of a fraction of

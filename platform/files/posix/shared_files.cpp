@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 #include "platform/files/posix/file_calls.h"
 
@@ -72,23 +74,33 @@ int FlushFolder(const std::string& folder) {
   return error;
 }
 
-// The file that a replacement of path renames over: symbolic links are followed, so that a
-// sysop's link from the BBS's folder to the file stays a link, also one whose target the BBS
-// has not made yet. A relative target is taken from the link's own folder, as the system
-// takes it; a loop of links ends where it started.
-std::string ReplacedPath(const std::string& path) {
-  // The system's own bound on the links of one path name.
-  constexpr int MostLinks = 40;
-  std::filesystem::path current = path;
-  for (int followed = 0; followed < MostLinks; ++followed) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
-      return current.string();
-    std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) return current.string();
-    current = target.is_absolute() ? target : current.parent_path() / target;
+// Whether a name is one that NewFileName gives for the file named base.
+bool IsNewFileNameOf(std::string_view name, std::string_view base) {
+  constexpr std::size_t Suffix = 9;
+  if (name.size() != base.size() + Suffix || name.substr(0, base.size()) != base ||
+      name[base.size()] != '.')
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Removes the new files that interrupted replacements of target left beside it: regular files
+// of its name, a dot and eight characters, older than StrayReplacementSeconds, so that a
+// replacement another program is making at this moment keeps its file.
+void RemoveStrayReplacements(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string base = std::filesystem::path(target).filename().string();
+  const time_t oldest = time(nullptr) - static_cast<time_t>(StrayReplacementSeconds);
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
+    if (!IsNewFileNameOf(name, base)) continue;
+    const std::string stray = (std::filesystem::path(folder) / name).string();
+    struct stat status {};
+    if (lstat(stray.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_mtime < oldest)
+      FileSystem.Unlink(stray.c_str());
   }
-  return path;
 }
 
 // Gives a new file the owner and the mode of the one it replaces. The owner and the group
@@ -106,6 +118,7 @@ struct ReplacedFile {
   std::string Target;
   struct stat Old {};
   bool Exists = false;
+  int Refused = 0;  // a link on the way that may not be followed: EACCES
 };
 
 // One look serves the usual case, the file itself in place; a link is followed to its end.
@@ -113,16 +126,48 @@ ReplacedFile FindReplaced(const std::string& path) {
   ReplacedFile replaced;
   replaced.Target = path;
   replaced.Exists = lstat(path.c_str(), &replaced.Old) == 0;
+  // Symbolic links are followed, so that a sysop's link from the BBS's folder to the file stays
+  // a link, also one whose target the BBS has not made yet; only links of this program's user
+  // or root are.
   if (replaced.Exists && S_ISLNK(replaced.Old.st_mode)) {
-    replaced.Target = ReplacedPath(path);
+    const LinkEnd end = FollowLinks(path);
+    replaced.Refused = end.Foreign ? EACCES : 0;
+    replaced.Target = end.Path;
     replaced.Exists = stat(replaced.Target.c_str(), &replaced.Old) == 0;
   }
   return replaced;
 }
 
+// Copies the old file's bytes from an offset to its end after what the new file holds, a piece
+// at a time. 0, or the error number.
+int CopyOldTail(const std::string& old, std::uint64_t from, int descriptor) {
+  int source = OpenRegularFile(old, O_RDONLY, 0);
+  if (source < 0) return errno == ENOENT ? 0 : errno;
+  int error = 0;
+  if (lseek(source, static_cast<off_t>(from), SEEK_SET) < 0) error = errno;
+  std::string piece(ReplacementCopyBytes, '\0');
+  while (error == 0) {
+    ssize_t got = FileSystem.Read(source, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
+    if (got <= 0) break;
+    if (!WriteAll(descriptor, std::string_view(piece.data(), static_cast<std::size_t>(got))))
+      error = errno;
+  }
+  FileSystem.Close(source);
+  return error;
+}
+
 // ReplaceFile once the file it renames over is found.
-int ReplaceFound(const ReplacedFile& replaced, std::string_view content) {
+int ReplaceFound(const ReplacedFile& replaced, std::string_view content, const Replacement& how) {
+  if (replaced.Refused != 0) return replaced.Refused;
   if (replaced.Exists && !S_ISREG(replaced.Old.st_mode)) return NotRegularError(replaced.Old);
+  if (replaced.Exists && how.WritableOnly) {
+    bool writableByAnyone = (replaced.Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (!writableByAnyone || faccessat(AT_FDCWD, replaced.Target.c_str(), W_OK, AT_EACCESS) != 0)
+      return EACCES;
+  }
+  RemoveStrayReplacements(replaced.Target);
   std::string fresh;
   int descriptor = -1;
   for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
@@ -132,7 +177,14 @@ int ReplaceFound(const ReplacedFile& replaced, std::string_view content) {
   }
   if (descriptor < 0) return errno;
   if (replaced.Exists) TakeOverStatus(descriptor, replaced.Old);
-  bool flushed = WriteAll(descriptor, content) && FileSystem.Fsync(descriptor) == 0;
+  bool written = WriteAll(descriptor, content);
+  if (written && replaced.Exists && how.KeepOldFrom) {
+    if (int error = CopyOldTail(replaced.Target, *how.KeepOldFrom, descriptor)) {
+      errno = error;
+      written = false;
+    }
+  }
+  bool flushed = written && FileSystem.Fsync(descriptor) == 0;
   if (!flushed) CloseKeepingError(descriptor);
   // A close can be the first to report a failed write on a network file system.
   if (!flushed || FileSystem.Close(descriptor) != 0 ||
@@ -149,7 +201,7 @@ int ReplaceFound(const ReplacedFile& replaced, std::string_view content) {
 int OpenLockFile(const std::string& lockPath, bool exclusive) {
   int descriptor = OpenSharedFile(lockPath, O_RDWR);
   if (descriptor < 0 && errno == EACCES && !exclusive)
-    descriptor = OpenRegularFile(lockPath, O_RDONLY, 0);
+    descriptor = OpenSharedFile(lockPath, O_RDONLY);
   return descriptor;
 }
 
@@ -180,18 +232,22 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t mo
   return content;
 }
 
-int ReplaceFile(const std::string& path, std::string_view content) {
-  return ReplaceFound(FindReplaced(path), content);
+std::optional<std::string> ReadSharedFileStart(const std::string& path, std::size_t most) {
+  if (int error = ForeignLinkError(path)) {
+    errno = error;
+    return std::nullopt;
+  }
+  return ReadFileStart(path, most);
+}
+
+int ReplaceFile(const std::string& path, std::string_view content, const Replacement& how) {
+  return ReplaceFound(FindReplaced(path), content, how);
 }
 
 int ReplaceWritableFile(const std::string& path, std::string_view content) {
-  const ReplacedFile replaced = FindReplaced(path);
-  if (replaced.Exists && S_ISREG(replaced.Old.st_mode)) {
-    bool writableByAnyone = (replaced.Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    if (!writableByAnyone || faccessat(AT_FDCWD, replaced.Target.c_str(), W_OK, AT_EACCESS) != 0)
-      return EACCES;
-  }
-  return ReplaceFound(replaced, content);
+  Replacement how;
+  how.WritableOnly = true;
+  return ReplaceFile(path, content, how);
 }
 
 int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,

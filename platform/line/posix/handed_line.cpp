@@ -37,6 +37,8 @@ bool HostHungUp = false;
 // Handed-over lines open now, and whether the command line named one that is still to open.
 int OpenLines = 0;
 bool LineExpected = false;
+// The last open of a descriptor that failed while the descriptor was open.
+HandedLineRefusal LastRefusal;
 
 struct HandedLine {
   FoundDescriptor Input;
@@ -181,7 +183,10 @@ bool TakeOver(int number, int mode, FoundDescriptor& found) {
   } else {
     std::string path = "/proc/self/fd/" + std::to_string(number);
     found.Working = open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (found.Working < 0) return false;
+    if (found.Working < 0) {
+      LastRefusal = {errno, path};
+      return false;
+    }
   }
   MakeRaw(found);
   return true;
@@ -199,6 +204,7 @@ bool SameFile(int a, int b) {
 }  // namespace
 
 bool OpenDescriptorLine(int input, int output, Line& line) {
+  LastRefusal = {};
   // A caller gone from a pipe or a socket must be the carrier lost, not the end of the door.
   signal(SIGPIPE, SIG_IGN);
   auto* handed = new HandedLine;
@@ -237,6 +243,10 @@ bool DescriptorIsSocket(int descriptor) {
 
 bool DescriptorIsTerminal(int descriptor) {
   return descriptor >= 0 && isatty(descriptor);
+}
+
+HandedLineRefusal TakeHandedLineRefusal() {
+  return std::exchange(LastRefusal, {});
 }
 
 bool HandedLineOpen() {

@@ -257,9 +257,25 @@ bool ProcessAlive(pid_t process) {
 // process, which is alive.
 std::optional<pid_t> TakeLockFile(TtyLine& tty, const std::string& lockPath) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int descriptor = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int descriptor =
+        open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const bool made = descriptor >= 0;
+    if (!made && errno == EEXIST) {
+      descriptor = open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      // Let go and removed in the meantime: made anew on the next attempt.
+      if (descriptor < 0 && errno == ENOENT) continue;
+    }
     // A lock folder the door may not write in holds no lock of its: TIOCEXCL alone guards.
     if (descriptor < 0) return std::nullopt;
+    // A file the door did not make is written over only when it is a lock file: a regular file
+    // of one link. Another name for some other file (a hard link a local user made) is taken
+    // for the port held by another program, and nothing of it is changed.
+    struct stat found {};
+    if (!made &&
+        (fstat(descriptor, &found) != 0 || !S_ISREG(found.st_mode) || found.st_nlink != 1)) {
+      close(descriptor);
+      return 0;
+    }
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
       pid_t holder = LockHolder(descriptor);
       close(descriptor);

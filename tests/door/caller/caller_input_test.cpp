@@ -171,6 +171,26 @@ TEST_F(LineInputTest, ALineKeyArrivingDuringTheWaitEndsIt) {
   EXPECT_EQ(SimElapsedMs(), 2500);
 }
 
+// A caller who never stops sending keys meets the time limit as one who sends none: the time
+// is looked at for every key, not only while none is waiting.
+TEST_F(LineInputTest, ACallerWhoFloodsKeysIsEndedAtTheTimeLimit) {
+  EndMinute = 14 * 60 + 5 + 4;  // 2 minutes left now, time up at 14:07
+  const std::int64_t keyEveryMs = 20;
+  std::optional<int> end = RunUntilEnd([&] {
+    for (std::int64_t sent = 0; sent < 10 * Minute / keyEveryMs; ++sent) {
+      SimLineSend("x");
+      ServiceSerialLines();
+      AdvanceSimClock(keyEveryMs);
+      GetCallerKey();
+    }
+  });
+  ASSERT_TRUE(end.has_value()) << "still playing at " << SimElapsedMs() << " ms";
+  EXPECT_EQ(*end, 0);
+  EXPECT_GE(SimElapsedMs(), 2 * Minute);
+  EXPECT_LE(SimElapsedMs(), 2 * Minute + 3000 + keyEveryMs);
+  EXPECT_NE(SimConsoleBytes().find("Sorry. Time is up!"), std::string::npos);
+}
+
 // A visit may end while the caller's terminal is inside an escape sequence (the carrier lost,
 // the time up, a local key taken). The next visit's keys are the caller's all the same: none
 // of them is taken for the end of the old sequence.

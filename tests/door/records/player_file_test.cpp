@@ -3,6 +3,7 @@
 #include "door/records/player_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "tests/support/line_pty.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/seam_faults.h"
 #include "tests/support/sim_platform.h"
 #include "tests/support/standings_files.h"
 
@@ -692,6 +694,44 @@ TEST_F(PlayerFileTest, MoreThanNinetyNineRecordsAreReadAsTheFirstNinetyNineAndAl
   EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), after);
   // (The message is blanked again after its time, so it is looked for in what was sent.)
   EXPECT_NE(SimConsoleBytes().find("your score was not kept"), std::string::npos);
+}
+
+// Megabytes of other bytes after the 99 records cost the store no more memory than a piece of
+// them: they are copied from the old file to the new one, and kept byte for byte.
+TEST_F(PlayerFileTest, ALongTailAfterTheRecordsIsCopiedInPiecesAndKept) {
+  std::vector<RecordFields> full;
+  for (int i = 1; i <= 99; ++i)
+    full.push_back({"PLAYER " + std::to_string(i), "03-01-1994", std::to_string(1000 - i)});
+  WritePlayerFile(full);
+  std::string tail(8 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<char>(i * 7 % 251);
+  std::ofstream("tolvex.dat", std::ios::binary | std::ios::app) << tail;
+  Visit(1994, 3, 5, "PLAYER", "50");
+  AdmitPlayer();
+  WatchFileWriteSizes();
+  Store("1,000");
+  RestoreFileSystem();
+  EXPECT_LE(LargestFileWrite(), ReplacementCopyBytes);
+  std::string after = ReadFileStart("tolvex.dat", 99 * 80 + tail.size() + 1).value();
+  ASSERT_EQ(after.size(), 99 * 80 + tail.size());
+  EXPECT_EQ(PlayerFileFields(after.substr(0, 99 * 80)).front().Name, "PLAYER 50");
+  EXPECT_TRUE(after.substr(99 * 80) == tail);
+}
+
+// A sysop freezes the standings with chmod a-w: a store is refused as a file error, and the
+// file stays as it was, mode and all; reading it still works.
+TEST_F(PlayerFileTest, AReadOnlyPlayerFileIsRefusedAndLeftAsItIs) {
+  WritePlayerFile({{"CAROL C", "03-01-1994", "10"}});
+  ASSERT_EQ(chmod("tolvex.dat", 0444), 0);
+  const std::string before = ReadWholeFile("tolvex.dat").value();
+  AdmitPlayer();
+  EXPECT_TRUE(HasRecord);
+  GameState.ScoreText = "100";
+  EXPECT_EQ(RunUntilEnd(StoreScore), EACCES);
+  EXPECT_EQ(ReadWholeFile("tolvex.dat").value(), before);
+  struct stat status {};
+  ASSERT_EQ(stat("tolvex.dat", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0444u);
 }
 
 TEST_F(PlayerFileTest, AScoreBeyondTheFieldIsStoredWithinIt) {

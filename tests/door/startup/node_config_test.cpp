@@ -325,6 +325,29 @@ TEST_F(NodeConfigTest, ALineTheCommandLineNamesIsTheCallersWhateverTheDropFileSa
   }
 }
 
+// A caller on a line that the BBS handed over reads the refusal for about three seconds before
+// the door ends and the host draws its own screen; a node without such a line ends at once.
+TEST_F(NodeConfigTest, ARefusalStaysOnAHandedOverLineForThreeSecondsBeforeTheEnd) {
+  for (LineKind line : {LineKind::StandardIo, LineKind::Configured}) {
+    const bool handed = line == LineKind::StandardIo;
+    ResetDoorState();
+    StartSimulation();
+    InitOutput();
+    NodeText = "12";
+    AttachSimLine(1);
+    DoorOptions.Line = line;
+    EXPECT_EQ(RunUntilEnd([] { RefuseNode("node 12 is not one of the nodes 1 to 9"); }),
+              NodeCannotStartCode);
+    EXPECT_EQ(SimLineOutput().find(NodeCannotStartSentence) != std::string::npos, handed);
+    if (handed) {
+      EXPECT_GE(SimElapsedMs(), NodeCannotStartShownMs);
+      EXPECT_LE(SimElapsedMs(), NodeCannotStartShownMs + 500);
+    } else {
+      EXPECT_LT(SimElapsedMs(), 100);
+    }
+  }
+}
+
 TEST(ChoosePortTest, OpensOnlyTheFourPortsNamedExactly) {
   const std::pair<const char*, std::uint16_t> cases[] = {
       {"COM1", 1}, {"COM2", 2}, {"COM3", 3}, {"COM4", 4}, {"com2", 0},

@@ -30,10 +30,10 @@ bool OpenTty(Line& line, int& farRead, int& farWrite, int (&extra)[2]) {
   int far = -1;
   int near = -1;
   if (openpty(&far, &near, nullptr, nullptr, nullptr) != 0) return false;
-  char name[128];
-  ttyname_r(near, name, sizeof name);
   extra[0] = near;
   farRead = farWrite = far;
+  char name[128];
+  if (ttyname_r(near, name, sizeof name) != 0) return false;
   return OpenTtyLineAt(name, line);
 }
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -267,6 +268,38 @@ TEST_F(TtyClaimTest, ALockFileOfALiveProcessHoldsThePort) {
   EXPECT_EQ(heldBy, parent);
   EXPECT_EQ(LockNow(), LockText(parent));
   EXPECT_FALSE(Exclusive(near_));
+}
+
+// A lock file that the door did not make is written over only when it is one: a hard link to
+// another file (which a local user may make where protected_hardlinks is off) or a FIFO in its
+// place holds the port as another program's, and nothing of it is changed.
+TEST_F(TtyClaimTest, ALockFileThatIsAnotherFilesNameIsNeitherTruncatedNorTaken) {
+  const std::string victim = lockFile_ + ".victim";
+  const std::string content(105, 'v');
+  for (bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a hard link");
+    // A lock file that a program killed before this test left is no part of the case.
+    unlink(lockFile_.c_str());
+    if (fifo) {
+      ASSERT_EQ(mkfifo(lockFile_.c_str(), 0644), 0);
+    } else {
+      FILE* file = std::fopen(victim.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      std::fputs(content.c_str(), file);
+      std::fclose(file);
+      ASSERT_EQ(link(victim.c_str(), lockFile_.c_str()), 0);
+    }
+    std::optional<ProcessId> heldBy;
+    EXPECT_FALSE(Open(lines_[0], &heldBy));
+    EXPECT_EQ(lines_[0].Ops, nullptr);
+    EXPECT_EQ(heldBy, 0);
+    EXPECT_FALSE(Exclusive(near_));
+    if (!fifo) {
+      EXPECT_EQ(ReadWholeFile(victim), content);
+    }
+    unlink(lockFile_.c_str());
+    unlink(victim.c_str());
+  }
 }
 
 // The BBS that opened the port and handed it over holds its lock itself.
