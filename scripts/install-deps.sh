@@ -30,10 +30,6 @@ case "${1:-}" in
     ;;
 esac
 
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_for_dpkg=sudo
-fi
-
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
@@ -62,16 +58,6 @@ if [ "$with_release" -eq 1 ]; then
   command -v qemu-aarch64-static >/dev/null 2>&1 || missing+=(qemu-user-static)
   command -v lintian >/dev/null 2>&1 || missing+=(lintian)
   command -v debootstrap >/dev/null 2>&1 || missing+=(debootstrap)
-  # The league's program links libsodium for the ARM targets too: Debian's multiarch packages of
-  # it, once the two architectures are known to dpkg.
-  multiarch=()
-  [ -f /usr/lib/aarch64-linux-gnu/libsodium.a ] || multiarch+=(arm64)
-  [ -f /usr/lib/arm-linux-gnueabihf/libsodium.a ] || multiarch+=(armhf)
-  for architecture in "${multiarch[@]}"; do
-    dpkg --print-foreign-architectures | grep -qx "$architecture" ||
-      ${sudo_for_dpkg:-} dpkg --add-architecture "$architecture"
-    missing+=("libsodium-dev:$architecture")
-  done
 fi
 
 if [ "$with_clang" -eq 1 ]; then
