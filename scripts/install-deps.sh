@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing the door needs, when it is missing, from Debian's packages.
-# It comes in parts: building the programs needs a C++20 compiler and CMake alone; the tests
-# need GoogleTest as well, Python for the floors' checker, the programs that the end-to-end tests
-# put at a caller's end (socat, picocom, telnet), and man and groff, which check that the manual
-# pages render cleanly, dpkg-dev, whose changelog reader checks the Debian package's changelog,
-# and Chromium and html5lib, which load and validate the standings' web
-# page; the checks beyond the tests need clang with its libFuzzer runtime for the
-# fuzz targets, and clang-format and clang-tidy.
+# It comes in parts: building the programs needs a C++20 compiler, CMake and libsodium (the
+# league's signatures); the tests need GoogleTest as well, Python for the floors' checker, the
+# programs that the end-to-end tests put at a caller's end (socat, picocom, telnet), man and
+# groff, which check that the manual pages render cleanly, dpkg-dev, whose changelog reader
+# checks the Debian package's changelog, binkd, the mailer that carries the league's packets in
+# its test, and Chromium and html5lib, which load and validate the web pages; the checks beyond
+# the tests need clang with its libFuzzer runtime for the fuzz targets, and clang-format and
+# clang-tidy.
 #   install-deps.sh          the build and the tests
 #   install-deps.sh --build  the build alone (the demo builds the programs without the tests)
 #   install-deps.sh --clang  the build, the tests and the clang tools
@@ -37,6 +38,9 @@ esac
 missing=()
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
+# The static library too: the optimised build links tolvleague statically.
+{ [ -f /usr/include/sodium.h ] &&
+  [ -n "$(find /usr/lib -name libsodium.a -print -quit 2>/dev/null)" ]; } || missing+=(libsodium-dev)
 if [ "$with_tests" -eq 1 ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   command -v python3 >/dev/null 2>&1 || missing+=(python3)
@@ -45,6 +49,7 @@ if [ "$with_tests" -eq 1 ]; then
   command -v telnet >/dev/null 2>&1 || missing+=(telnet)
   command -v man >/dev/null 2>&1 || missing+=(man-db)
   command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+  command -v binkd >/dev/null 2>&1 || [ -x /usr/sbin/binkd ] || missing+=(binkd)
   command -v chromium >/dev/null 2>&1 || missing+=(chromium)
   # Debian's own Python, which the page's checker runs, whatever python3 comes first on PATH.
   /usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1 || missing+=(python3-html5lib)

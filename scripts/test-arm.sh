@@ -13,8 +13,8 @@ cd "$(dirname "$0")/.."
 
 target=${1:-}
 case "$target" in
-  aarch64) triplet=aarch64-linux-gnu toolchain=aarch64-linux-gnu qemu=aarch64 ;;
-  armhf) triplet=arm-linux-gnueabihf toolchain=armhf-linux-gnueabihf qemu=arm ;;
+  aarch64) triplet=aarch64-linux-gnu toolchain=aarch64-linux-gnu qemu=aarch64 debian=arm64 ;;
+  armhf) triplet=arm-linux-gnueabihf toolchain=armhf-linux-gnueabihf qemu=arm debian=armhf ;;
   *)
     echo "usage: $0 aarch64|armhf [BUILD_DIR [CMAKE_OPTION...]]" >&2
     exit 2
@@ -25,8 +25,11 @@ shift $(($# < 2 ? $# : 2))
 jobs=$(nproc 2>/dev/null || echo 2)
 
 bash scripts/install-deps.sh --release
+# The target's libsodium for the league's program.
+bash scripts/target-packages.sh "$debian" "$build/target-root" libsodium-dev libsodium23
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain.cmake" "$@"
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain.cmake" \
+  -DTOLVEX_TARGET_ROOT="$PWD/$build/target-root" "$@"
 cmake --build "$build" -j "$jobs"
 
 # What qemu-user cannot do as Linux does, each left out with its reason:

@@ -110,7 +110,7 @@ CheckTidy() {
   [ -f build/fuzz/compile_commands.json ] ||
     cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DTOLVEX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-  if ! run-clang-tidy -p build/fuzz -j "$jobs" -quiet "^$root/(platform|door|config_tool|standings_tool)/" \
+  if ! run-clang-tidy -p build/fuzz -j "$jobs" -quiet "^$root/(platform|door|config_tool|standings_tool|league_tool)/" \
     >build/fuzz/tidy.log 2>&1; then
     # Without its colours, the commands it ran and the counts of warnings hidden in headers.
     sed 's/\x1b\[[0-9;]*m//g' build/fuzz/tidy.log |

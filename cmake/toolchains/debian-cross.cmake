@@ -1,9 +1,10 @@
 # What both ARM toolchain files share: Debian's cross compiler for TOLVEX_TARGET_TRIPLET, its C
-# library under /usr/<triplet> as the only place to find the target's libraries and headers, and
-# qemu-user to run what was built (tests and the test discovery alike).
+# library under /usr/<triplet> and the target's packages that scripts/target-packages.sh unpacked
+# into TOLVEX_TARGET_ROOT (libsodium) as the only places to find the target's libraries and
+# headers, and qemu-user to run what was built (tests and the test discovery alike).
 set(CMAKE_C_COMPILER ${TOLVEX_TARGET_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${TOLVEX_TARGET_TRIPLET}-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/${TOLVEX_TARGET_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH /usr/${TOLVEX_TARGET_TRIPLET} ${TOLVEX_TARGET_ROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

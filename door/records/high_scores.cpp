@@ -17,6 +17,8 @@
 #include "door/caller/file_error_end.h"
 #include "door/caller/terminal_output.h"
 #include "door/caller/time_limit.h"
+#include "door/league/league_page.h"
+#include "door/league/league_settings.h"
 #include "door/records/player_file.h"
 #include "door/records/player_state.h"
 #include "door/startup/comm_values.h"
@@ -169,15 +171,25 @@ void ShowHighScores() {
   for (const std::string& piece : ChampionPieces(standings.Champion)) SendText(piece);
   if (!standings.Players) return;
   const std::vector<PlayerRecord>& players = *standings.Players;
+  // A board in a league offers the league's page beside the board's own standings.
+  const LeagueSettings league = LoadLeagueSettings();
   std::size_t k = 1;
   while (true) {
     for (int r = FirstListRow;
          k <= players.size() && r < FirstListRow + static_cast<int>(RowsPerPage); ++r, ++k) {
       for (const std::string& piece : ListRowPieces(k, r, players[k - 1])) SendText(piece);
     }
-    SendText(EscPrefix + "1;33;44m" + EscPrefix + "23;3H" + Blanks(25) + "(C)ontinue  or");
-    SendText(EscPrefix + "1;33;44m" + "  (A)bort" + Blanks(27));
-    WaitForKey("CA");
+    if (league.Configured && league.Problem.empty()) {
+      SendText(EscPrefix + "1;33;44m" + EscPrefix + "23;3H" + Blanks(20) +
+               "(C)ontinue  (L)eague  or");
+      SendText(EscPrefix + "1;33;44m" + "  (A)bort" + Blanks(22));
+      WaitForKey("CAL");
+      if (LastKey == "L") return ShowLeagueStandings(league);
+    } else {
+      SendText(EscPrefix + "1;33;44m" + EscPrefix + "23;3H" + Blanks(25) + "(C)ontinue  or");
+      SendText(EscPrefix + "1;33;44m" + "  (A)bort" + Blanks(27));
+      WaitForKey("CA");
+    }
     if (LastKey == "A" || k > players.size()) return;
     for (int row = 22; row >= FirstListRow; --row)
       SendText(EscPrefix + "1;37;40m" + EscPrefix + std::to_string(row) + ";1H" + EscPrefix + "K");

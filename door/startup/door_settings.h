@@ -1,16 +1,20 @@
-// The door's optional settings file, tolvex.ini in the door's directory, for what the node's
-// configuration has no line for. Without it the door does as it always did. Its first setting
-// is the web page of the standings:
+// The board's settings in tolvex.ini (door/startup/settings_file.h), for what the node's
+// configuration has no line for. Without the file the door does as it always did. Its first
+// setting is the web page of the standings:
 //
-//   ; comments start with ; or #, a [section] line is allowed and ignored
+//   ; comments start with ; or #
 //   web_page = /var/www/bbs/tolvex.html
+//
+// The board's settings are the lines outside the [league] section, which is the league's alone:
+// its keys are neither taken for the board's nor named as lines the door does not know. Any
+// other [section] line is allowed and ignored, the lines under it read as the board's.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-inline constexpr const char* SettingsFileName = "tolvex.ini";
+#include "door/startup/settings_file.h"
 
 struct DoorSettingsFields {
   std::optional<std::string> FoundPath;    // the file as found in the door's directory

@@ -22,6 +22,7 @@ namespace {
 const std::string Door = TOLVEX_BINARY;
 const std::string Tolvset = TOLVSET_BINARY;
 const std::string Tolvscore = TOLVSCORE_BINARY;
+const std::string Tolvleague = TOLVLEAGUE_BINARY;
 const std::filesystem::path SourceDir = TOLVEX_SOURCE_DIR;
 
 struct UsageCase {
@@ -67,6 +68,9 @@ const std::string TolvsetUsageLine = "Usage: tolvset";
 const std::string TolvscoreVersion =
     std::string("tolvscore ") + ProgramVersionText + "\n" + ProgramCopyrightText;
 const std::string TolvscoreUsageLine = "Usage: tolvscore list [--json]";
+const std::string TolvleagueVersion =
+    std::string("tolvleague ") + ProgramVersionText + "\n" + ProgramCopyrightText;
+const std::string TolvleagueUsageLine = "Usage: tolvleague COMMAND, in the door's folder";
 
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, UsageRequest,
@@ -82,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TolvscoreHelp", Tolvscore, {"--help"}, TolvscoreUsageLine},
         UsageCase{
             "TolvscoreHelpAfterAnAction", Tolvscore, {"remove", "--help"}, TolvscoreUsageLine},
-        UsageCase{"TolvscoreVersion", Tolvscore, {"--version"}, TolvscoreVersion}),
+        UsageCase{"TolvscoreVersion", Tolvscore, {"--version"}, TolvscoreVersion},
+        UsageCase{"TolvleagueHelp", Tolvleague, {"--help"}, TolvleagueUsageLine},
+        UsageCase{"TolvleagueVersion", Tolvleague, {"--version"}, TolvleagueVersion}),
     [](const testing::TestParamInfo<UsageCase>& param) { return param.param.Name; });
 
 TEST(UsageInATerminal, LeavesTheTerminalAsItWasFound) {
@@ -172,7 +178,7 @@ TEST(UsageText, TheVersionsCopyrightIsTheLicencesAndTheManualPagesOne) {
   const std::string licence = TextOf(SourceDir / "LICENSE");
   EXPECT_TRUE(licence.starts_with("MIT License\n\n" + copyright + "\n")) << licence;
   EXPECT_NE(std::string(ProgramCopyrightText).find("MIT License"), std::string::npos);
-  for (const char* page : {"tolvex.1", "tolvset.1", "tolvscore.1"}) {
+  for (const char* page : {"tolvex.1", "tolvset.1", "tolvscore.1", "tolvleague.1"}) {
     std::string text = TextOf(SourceDir / "man" / page);
     const std::size_t start = text.find(".SH COPYRIGHT\n");
     ASSERT_NE(start, std::string::npos) << page;
@@ -185,7 +191,7 @@ TEST(UsageText, TheVersionsCopyrightIsTheLicencesAndTheManualPagesOne) {
 }
 
 TEST(UsageText, TheInstalledManualPagesCarryTheProgramsVersion) {
-  for (const char* page : {"tolvex.1", "tolvset.1", "tolvscore.1"}) {
+  for (const char* page : {"tolvex.1", "tolvset.1", "tolvscore.1", "tolvleague.1"}) {
     const std::string text = TextOf(std::filesystem::path(TOLVEX_MAN_DIR) / page);
     EXPECT_NE(text.find(std::string(" \"Tolvex ") + ProgramVersionText + "\" "), std::string::npos)
         << page << ": " << text.substr(0, text.find('\n'));

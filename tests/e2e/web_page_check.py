@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the standings' web page as a browser shows it.
+"""Checks the standings' web page, or the league's, as a browser shows it.
 
   web_page_check.py PAGE
 
@@ -9,6 +9,8 @@ Chromium, and prints what the browser's DOM holds, one item a line, fields split
   title       TEXT
   champion    NAME  SCORE
   row         PLACE  NAME  DATE  SCORE      (one for each row of the standings, in order)
+  cells       TABLE  CELL...                 (each row of data cells of a table with an id,
+                                              in order: the league's "players" and "boards")
   scripts     COUNT                          (script elements in the DOM)
   screenshot  WIDTH  HEIGHT                  (the page rendered at a phone's size)
 
@@ -87,6 +89,12 @@ def main(argv):
     for body in document.iter(XHTML + "tbody"):
         for row in body.iter(XHTML + "tr"):
             lines.append(["row"] + cells(row, "td"))
+    for table in document.iter(XHTML + "table"):
+        if table.get("id"):
+            for row in table.iter(XHTML + "tr"):
+                data = cells(row, "td")
+                if data:
+                    lines.append(["cells", table.get("id")] + data)
     lines.append(["scripts", str(sum(1 for _ in document.iter(XHTML + "script")))])
     with tempfile.TemporaryDirectory() as profile:
         shot = os.path.join(profile, "page.png")

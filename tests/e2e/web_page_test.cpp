@@ -1,8 +1,9 @@
 // The standings' web page as a board's web site serves it: written by a real store of the door
 // where tolvex.ini names it, valid HTML5, and shown by headless Chromium with the players in
 // the file's order, hostile names as plain text, and the scores; not written at all without the
-// settings file.
+// settings file. The league's page likewise, written by real exchanges of three boards.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <ctime>
@@ -151,6 +152,88 @@ TEST(WebPage, WithoutTheSettingsFileNothingMoreIsWritten) {
   }
   EXPECT_EQ(names, (std::set<std::string>{"dorinfo1.def", "DaDave.ans", "DaDave.asc", "tolvex.dat",
                                           "tolvex.lck", "tolvex1.cfg"}));
+}
+
+// Runs tolvleague in a board's folder; its exit code, and its output in output.
+int RunLeague(const std::filesystem::path& folder, const std::string& command,
+              std::string& output) {
+  const std::filesystem::path said = folder / "tolvleague.out";
+  const int status = std::system(("cd '" + folder.string() + "' && " + TOLVLEAGUE_BINARY + " " +
+                                  command + " >tolvleague.out 2>&1")
+                                     .c_str());
+  output = ReadWholeFile(said.string()).value_or("");
+  std::filesystem::remove(said);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Three boards of a league, whose board names on the roster and players' names are hostile,
+// exchange with real runs of tolvleague; the third board's page then holds every board's
+// players ranked together and the boards ranked by their best, all of it as text.
+TEST(WebPage, TheLeaguesPageShowsEveryBoardsPlayersInOrderAndHostileNamesAsText) {
+  ScratchDir root;
+  const std::vector<std::string> boardNames = {"<b>Home</b> BBS", "A&B \"Q\" 'BBS'",
+                                               "<script>x()</script>"};
+  const std::vector<std::vector<RecordFields>> players = {
+      {{"<script>alert(1)</script>", "01-04-2027", "5000"}},
+      {{"A&B \x82", "01-05-2027", "9000"}, {"<img src=x onerror=y>", "01-05-2027", "700"}},
+      {{"PLAIN", "01-06-2027", "300"}}};
+  std::string roster = "league 9\n";
+  for (int n = 1; n <= 3; ++n) {
+    const std::filesystem::path folder = root.Path() / ("board" + std::to_string(n));
+    std::filesystem::create_directories(folder / "inbound");
+    std::filesystem::current_path(folder);
+    WritePlayerFile(players[static_cast<std::size_t>(n - 1)]);
+    std::filesystem::current_path(root.Path());
+    root.WriteFile(
+        "board" + std::to_string(n) + "/tolvex.ini",
+        "[league]\nboard = " + std::to_string(n) +
+            "\nleague = 9\nroster = ../roster.txt\nfilebox = boxes\ninbound = inbound\n");
+    std::string said;
+    ASSERT_EQ(RunLeague(folder, "keygen", said), 0) << said;
+    const std::string mark = "public key for the roster: ";
+    ASSERT_NE(said.find(mark), std::string::npos) << said;
+    roster += "board " + std::to_string(n) + " 1:100/" + std::to_string(n) + " " +
+              said.substr(said.find(mark) + mark.size(), 64) + " " +
+              boardNames[static_cast<std::size_t>(n - 1)] + "\n";
+  }
+  root.WriteFile("roster.txt", roster);
+  for (int n = 1; n <= 2; ++n) {
+    std::string said;
+    ASSERT_EQ(RunLeague(root.Path() / ("board" + std::to_string(n)), "exchange", said), 0) << said;
+    // The mailer's part: board 3's file box goes to its inbound.
+    const std::filesystem::path box =
+        root.Path() / ("board" + std::to_string(n)) / "boxes" / "1.100.3.0";
+    for (const auto& entry : std::filesystem::directory_iterator(box))
+      std::filesystem::rename(entry.path(),
+                              root.Path() / "board3" / "inbound" / entry.path().filename());
+  }
+  std::string said;
+  ASSERT_EQ(RunLeague(root.Path() / "board3", "exchange", said), 0) << said;
+
+  std::string errors;
+  const std::vector<std::vector<std::string>> lines =
+      BrowserLines(root.Path() / "board3" / "league.html", errors);
+  ASSERT_EQ(errors, "");
+  std::vector<std::vector<std::string>> shown;
+  std::string title, scripts;
+  for (const std::vector<std::string>& line : lines) {
+    if (line[0] == "cells") shown.push_back(line);
+    if (line[0] == "title") title = line.at(1);
+    if (line[0] == "scripts") scripts = line.at(1);
+  }
+  const std::vector<std::vector<std::string>> expected = {
+      {"cells", "players", "1", "A&B \xC3\xA9", "A&B \"Q\" 'BBS'", "9,000"},
+      {"cells", "players", "2", "<script>alert(1)</script>", "<b>Home</b> BBS", "5,000"},
+      {"cells", "players", "3", "<img src=x onerror=y>", "A&B \"Q\" 'BBS'", "700"},
+      {"cells", "players", "4", "PLAIN", "<script>x()</script>", "300"},
+      {"cells", "boards", "1", "A&B \"Q\" 'BBS'", "2", "9,000"},
+      {"cells", "boards", "2", "<b>Home</b> BBS", "1", "5,000"},
+      {"cells", "boards", "3", "<script>x()</script>", "1", "300"},
+  };
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(title, "League 9 standings  -  January 2027");
+  // The hostile names are text: the browser made no element of them.
+  EXPECT_EQ(scripts, "0");
 }
 
 // A page the checker must refuse: its verdict is worth something only if it can say no.

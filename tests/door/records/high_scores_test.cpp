@@ -293,3 +293,33 @@ TEST_F(HighScoresTest, WithoutAPlayerFileTheBulletinsHaveNoList) {
 }
 
 }  // namespace
+
+TEST_F(HighScoresTest, ABoardInALeagueOffersTheLeaguesPage) {
+  WritePlayerFile(Players(3));
+  TypeKeys("A");
+  EXPECT_EQ(RunUntilEnd(ShowHighScores), std::nullopt);
+  const std::string alone = SimConsoleBytes();
+  // Settings of another kind, with no [league] section, change no byte.
+  dir_.WriteFile("tolvex.ini", "html = standings.html\n[web]\nboard = 2\n");
+  Restart();
+  TypeKeys("A");
+  EXPECT_EQ(RunUntilEnd(ShowHighScores), std::nullopt);
+  EXPECT_EQ(SimConsoleBytes(), alone);
+
+  dir_.WriteFile("tolvex.ini",
+                 "[league]\nboard = 2\nleague = 9\nfilebox = boxes\ninbound = inbound\n");
+  Restart();
+  EXPECT_TRUE(RunUntilIdle(ShowHighScores));
+  EXPECT_EQ(SimCallerScreen().RowText(23, 3, 77),
+            std::string(20, ' ') + "(C)ontinue  (L)eague  or  (A)bort" + std::string(22, ' '));
+  Restart();
+  TypeKeys("L");
+  EXPECT_TRUE(RunUntilIdle(ShowHighScores));
+  ScreenModel league = SimCallerScreen();
+  EXPECT_EQ(league.RowText(2, 5, 22), "League 9 standings");
+  EXPECT_EQ(league.RowText(5, 5, 40), "No board has sent its standings yet.");
+  Restart();
+  TypeKeys("LA");
+  EXPECT_EQ(RunUntilEnd(ShowHighScores), std::nullopt);
+  EXPECT_EQ(PendingKeyCount(), 0u);
+}

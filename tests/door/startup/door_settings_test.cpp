@@ -1,5 +1,5 @@
 // The settings file's lines: the web page's setting among comments, sections, blanks, quotes
-// and lines the door does not know.
+// and lines the door does not know, and the league's section left alone.
 #include "door/startup/door_settings.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,18 @@ TEST(DoorSettings, TakesTheWebPageAndNamesTheLinesItDoesNotKnow) {
       {"an empty value names no page", "web_page =\n", std::nullopt, {"web_page ="}},
       {"unknown lines", "colour = blue\nweb_page\n", std::nullopt, {"colour = blue", "web_page"}},
       {"nothing", "", std::nullopt, {}},
+      {"the league's section is left to the league",
+       "web_page = board.html\n[League]\nboard = 3\nweb_page = league.html\n[tolvex]\nhue = 2\n",
+       "board.html",
+       {"hue = 2"}},
+      {"a web_page line in the league's section alone names no page",
+       "[league]\nweb_page = league.html\nboard = 3\n",
+       std::nullopt,
+       {}},
+      {"a section line without its bracket is no league section",
+       "[league\nweb_page = a.html\n",
+       "a.html",
+       {}},
   };
   for (const SettingsCase& c : cases) {
     const DoorSettingsFields settings = ParseDoorSettings(c.Text);
