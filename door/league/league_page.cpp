@@ -12,6 +12,7 @@
 #include "door/caller/terminal_output.h"
 #include "platform/files/files.h"
 #include "platform/text/cp437.h"
+#include "platform/text/html_text.h"
 #include "platform/text/text_lines.h"
 
 namespace {
@@ -111,33 +112,6 @@ std::string At(int row, int column) {
   return EscPrefix + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-std::string HtmlEscaped(std::string_view cp437Text) {
-  std::string utf8 = Cp437TextToUtf8(HarmlessText(cp437Text));
-  std::string escaped;
-  for (char c : utf8) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&#39;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
 }  // namespace
 
 std::optional<LeagueTable> LoadLeagueTable(const LeagueSettings& settings) {
@@ -197,7 +171,7 @@ std::string LeaguePlainBulletin(const LeagueTable& table, int league) {
 
 std::string LeagueHtmlPage(const LeagueTable& table, int league, const std::string& writtenAt) {
   LeagueStandings standings = RankLeague(table);
-  std::string title = HtmlEscaped(Title(standings, league));
+  std::string title = HtmlTextOf(Title(standings, league));
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
@@ -210,13 +184,13 @@ std::string LeagueHtmlPage(const LeagueTable& table, int league, const std::stri
       "th{background:#aaa;color:#000;text-align:left}\n"
       "td,th{padding:.2em .5em}\ntd.score{text-align:right;color:#fff}\n"
       "</style>\n</head>\n<body>\n<h1>" +
-      title + "</h1>\n<p class=\"champion\">" + HtmlEscaped(ChampionLine(table, standings)) +
+      title + "</h1>\n<p class=\"champion\">" + HtmlTextOf(ChampionLine(table, standings)) +
       "</p>\n<table id=\"players\">\n<tr><th>#</th><th>Player</th><th>Board</th>"
       "<th>Score</th></tr>\n";
   for (std::size_t k = 0; k < standings.Players.size(); ++k) {
     const RankedPlayer& ranked = standings.Players[k];
-    page += "<tr><td>" + std::to_string(k + 1) + "</td><td>" + HtmlEscaped(ranked.Player.Name) +
-            "</td><td>" + HtmlEscaped(BoardNameOf(table, ranked.Board)) +
+    page += "<tr><td>" + std::to_string(k + 1) + "</td><td>" + HtmlTextOf(ranked.Player.Name) +
+            "</td><td>" + HtmlTextOf(BoardNameOf(table, ranked.Board)) +
             "</td><td class=\"score\">" + ShownScore(ranked.Player.Score) + "</td></tr>\n";
   }
   page +=
@@ -225,9 +199,9 @@ std::string LeagueHtmlPage(const LeagueTable& table, int league, const std::stri
   for (std::size_t k = 0; k < standings.Boards.size(); ++k) {
     const RankedBoard& ranked = standings.Boards[k];
     page += "<tr><td>" + std::to_string(k + 1) + "</td><td>" +
-            HtmlEscaped(BoardNameOf(table, ranked.Board)) + "</td><td>" +
+            HtmlTextOf(BoardNameOf(table, ranked.Board)) + "</td><td>" +
             std::to_string(ranked.Players) + "</td><td class=\"score\">" + ShownScore(ranked.Best) +
             "</td></tr>\n";
   }
-  return page + "</table>\n<p>Written " + HtmlEscaped(writtenAt) + "</p>\n</body>\n</html>\n";
+  return page + "</table>\n<p>Written " + HtmlTextOf(writtenAt) + "</p>\n</body>\n</html>\n";
 }

@@ -10,6 +10,7 @@
 #include "door/startup/door_settings.h"
 #include "platform/files/files.h"
 #include "platform/text/cp437.h"
+#include "platform/text/html_text.h"
 #include "platform/text/text_lines.h"
 
 namespace {
@@ -32,12 +33,6 @@ constexpr std::string_view PageStyle =
     "footer{margin:0.75rem 0.5rem;color:#aaa;font-size:0.85rem}"
     "@media (max-width:30rem){td.date,th.date{display:none}}";
 
-// An outside text as the page shows it: controls as "?", as on every screen; code page 437
-// turned into UTF-8; and escaped.
-std::string Shown(std::string_view cp437Text) {
-  return EscapedForHtml(Cp437TextToUtf8(HarmlessText(cp437Text)));
-}
-
 std::string Padded(int value, int width) {
   std::string text = std::to_string(value);
   while (static_cast<int>(text.size()) < width) text.insert(0, "0");
@@ -52,33 +47,6 @@ std::string ScoreText(const PlayerRecord& record) {
 
 }  // namespace
 
-std::string EscapedForHtml(std::string_view utf8) {
-  std::string escaped;
-  escaped.reserve(utf8.size());
-  for (char c : utf8) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&#39;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
 std::string StandingsPage(const Standings& standings, const CalendarDate& date,
                           const TimeOfDay& time) {
   const std::string isoDate =
@@ -91,9 +59,9 @@ std::string StandingsPage(const Standings& standings, const CalendarDate& date,
       std::string(PageStyle) +
       "</style>\n</head>\n<body>\n<main>\n<h1>Tolvex Keno</h1>\n"
       "<section id=\"champion\">\n<h2>Last month's champion</h2>\n<p><span class=\"name\">" +
-      Shown(CharactersOf(standings.Champion.ChampionName, 1, NameCapacity)) +
+      HtmlTextOf(CharactersOf(standings.Champion.ChampionName, 1, NameCapacity)) +
       "</span> <span class=\"score\">" +
-      Shown(CharactersOf(standings.Champion.ChampionScore, 1, 13)) +
+      HtmlTextOf(CharactersOf(standings.Champion.ChampionScore, 1, 13)) +
       "</span></p>\n</section>\n<section id=\"standings\">\n<h2>This month's standings</h2>\n";
   const std::vector<PlayerRecord> none;
   const std::vector<PlayerRecord>& players = standings.Players ? *standings.Players : none;
@@ -107,7 +75,7 @@ std::string StandingsPage(const Standings& standings, const CalendarDate& date,
     for (std::size_t place = 1; place <= players.size(); ++place) {
       const PlayerRecord& record = players[place - 1];
       page += "<tr><td class=\"place\">" + std::to_string(place) + "</td><td class=\"name\">" +
-              Shown(record.Name) + "</td><td class=\"date\">" + Shown(record.LastPlayed) +
+              HtmlTextOf(record.Name) + "</td><td class=\"date\">" + HtmlTextOf(record.LastPlayed) +
               "</td><td class=\"score\">" + ScoreText(record) + "</td></tr>\n";
     }
     page += "</tbody>\n</table>\n";

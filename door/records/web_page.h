@@ -15,8 +15,6 @@
 // UTF-8 and escaped for HTML.
 std::string StandingsPage(const Standings& standings, const CalendarDate& date,
                           const TimeOfDay& time);
-// A text for an HTML page's text or attribute: & < > " ' as character references.
-std::string EscapedForHtml(std::string_view utf8);
 
 // Rewrites the page that the settings name with the standings, at the platform's clock, under
 // the lock that the caller holds. 0, also when no page is named (nothing is written then), or

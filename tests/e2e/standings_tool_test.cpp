@@ -18,6 +18,7 @@
 #include "door/records/web_page.h"
 #include "platform/files/files.h"
 #include "platform/text/cp437.h"
+#include "platform/text/html_text.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
