@@ -56,7 +56,11 @@ bool IsNewFileNameOf(std::string_view name, std::string_view base);
 // file is then untouched and the new one removed).
 int ReplaceFile(const std::string& path, std::string_view content, const Replacement& how = {});
 // ReplaceFile for a file that the sysop may have made read-only (Replacement::WritableOnly).
-int ReplaceWritableFile(const std::string& path, std::string_view content);
+inline int ReplaceWritableFile(const std::string& path, std::string_view content) {
+  Replacement how;
+  how.WritableOnly = true;
+  return ReplaceFile(path, content, how);
+}
 
 // ReadFileStart for a file that every node shares, which others may have put a link in place
 // of: a link on the way that belongs to neither this program's user nor root is EACCES, and its

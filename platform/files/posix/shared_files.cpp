@@ -234,12 +234,6 @@ int ReplaceFile(const std::string& path, std::string_view content, const Replace
   return ReplaceFound(FindReplaced(path), content, how);
 }
 
-int ReplaceWritableFile(const std::string& path, std::string_view content) {
-  Replacement how;
-  how.WritableOnly = true;
-  return ReplaceFile(path, content, how);
-}
-
 int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
                  const LockWaitWatch& watch) {
   // A POSIX record lock belongs to the process and the file, not to the descriptor: closing

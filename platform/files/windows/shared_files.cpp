@@ -284,13 +284,6 @@ int ReplaceFile(const std::string& path, std::string_view content, const Replace
   return ReplaceChecked(path, content, how);
 }
 
-int ReplaceWritableFile(const std::string& path, std::string_view content) {
-  // The sysop's read-only mark is kept, as an editor keeps it.
-  Replacement how;
-  how.WritableOnly = true;
-  return ReplaceFile(path, content, how);
-}
-
 int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
                  const LockWaitWatch& watch) {
   // A nested call on the lock already held runs under it, as on Linux, where a second handle
