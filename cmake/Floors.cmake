@@ -1,6 +1,6 @@
 # The house is built floor by floor: every folder of the programs is one library that links the
 # folder directly below it, and nothing above. Code that calls the operating system sits in a
-# subfolder named after it (posix/, later windows/) beside the portable code of its folder; the
+# subfolder named after it (posix/, windows/) beside the portable code of its folder; the
 # one for this build is chosen here, once. The floors' order, and what each may use, is listed in
 # tests/structure/floors.txt, which the test Structure.HouseIsOneWay holds the code to.
 if(WIN32)

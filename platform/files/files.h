@@ -83,6 +83,11 @@ using LockWaitWatch = std::function<void(unsigned waitedMs)>;
 // an exclusive lock inside a shared one, refuses with EDEADLK.
 int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
                  const LockWaitWatch& watch = {});
+// For the backends: WithFileLock for a lock file that this program does not hold yet. It opens
+// the file, waits for its lock as WithFileLock says, runs body and lets the lock go; the nesting
+// is WithFileLock's own.
+int WithNewFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
+                    const LockWaitWatch& watch);
 
 // What became of an append to a shared file.
 struct SharedAppend {

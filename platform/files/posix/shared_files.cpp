@@ -24,28 +24,6 @@ constexpr mode_t PermissionBits = 07777;
 // from taking the memory of the door.
 constexpr std::size_t MaxFileBytes = 1024 * 1024;
 
-// The lock files whose locks this program holds in WithFileLock, outermost first.
-struct LockHeld {
-  std::string Path;
-  bool Exclusive = false;
-};
-std::vector<LockHeld> HeldLocks;
-
-// Whether two paths name one file, without opening either: an open and close of the held lock
-// file would let its lock go.
-bool SameFile(const std::string& path, const std::string& other) {
-  std::error_code error;
-  return path == other || std::filesystem::equivalent(path, other, error);
-}
-
-// The lock held on the file of path, or nothing.
-const LockHeld* HeldLockOf(const std::string& path) {
-  for (const LockHeld& held : HeldLocks) {
-    if (SameFile(path, held.Path)) return &held;
-  }
-  return nullptr;
-}
-
 // Closes a descriptor and keeps errno as it was: for the ways out of a failed operation.
 void CloseKeepingError(int descriptor) {
   int reason = errno;
@@ -234,19 +212,8 @@ int ReplaceFile(const std::string& path, std::string_view content, const Replace
   return ReplaceFound(FindReplaced(path), content, how);
 }
 
-int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
-                 const LockWaitWatch& watch) {
-  // A POSIX record lock belongs to the process and the file, not to the descriptor: closing
-  // any descriptor of the file lets every lock of the process on it go. A nested call on the
-  // lock already held must therefore not open and close the file again, or the outer body
-  // would go on unprotected without anyone noticing. The nested body runs under the lock held
-  // when that lock covers it. A nested exclusive lock inside a shared one is refused: the
-  // upgrade would have to wait for the other readers, any of which may wait for us.
-  if (const LockHeld* held = HeldLockOf(lockPath)) {
-    if (exclusive && !held->Exclusive) return EDEADLK;
-    body();
-    return 0;
-  }
+int WithNewFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
+                    const LockWaitWatch& watch) {
   int descriptor = OpenLockFile(lockPath, exclusive);
   if (descriptor < 0) return errno;
   struct flock region {};
@@ -264,16 +231,13 @@ int WithFileLock(const std::string& lockPath, bool exclusive, const std::functio
     FileSystem.Close(descriptor);
     return error;
   }
-  HeldLocks.push_back({lockPath, exclusive});
   // Closing the descriptor lets the lock go, also when body ends the program by a throw.
   try {
     body();
   } catch (...) {
-    HeldLocks.pop_back();
     FileSystem.Close(descriptor);
     throw;
   }
-  HeldLocks.pop_back();
   FileSystem.Close(descriptor);
   return 0;
 }

@@ -1,5 +1,5 @@
-// The Windows files' handles: the C library's error numbers for the system's errors, and whole
-// writes.
+// The Windows files' handles: the C library's error numbers for the system's errors, whole
+// writes, and the real clock and pause of the backend's waits.
 #include "platform/files/windows/file_handles.h"
 
 #include <algorithm>
@@ -59,3 +59,6 @@ bool WriteAll(HANDLE file, std::string_view content) {
   }
   return true;
 }
+
+FileWaitCalls FileWaits = {[] { return static_cast<std::int64_t>(GetTickCount64()); },
+                           [](unsigned milliseconds) { Sleep(milliseconds); }};

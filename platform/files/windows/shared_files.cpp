@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string_view>
 
@@ -91,46 +92,30 @@ void Unlock(HANDLE file) {
 
 // Takes the lock of the whole file: one try, which costs nothing while nobody holds it; and
 // while another program holds it, tries again in slices, between which the platform's short
-// delay acts on a pending signal and services the lines, and watch is called. 0, ETIMEDOUT
-// after LockWaitLimitMs, or the error number.
+// delay acts on a pending signal and services the lines, and watch is called. The bound is the
+// time that has passed, not the sum of the slices: the delays and the watch take time of their
+// own. 0, ETIMEDOUT after LockWaitLimitMs, or the error number.
 int TakeFileLock(HANDLE file, bool exclusive, const LockWaitWatch& watch) {
   bool failed = false;
   if (TryLock(file, exclusive, &failed)) return 0;
   if (failed) return errno;
-  unsigned waited = 0;
-  for (;;) {
+  const std::int64_t start = FileWaits.MonotonicMs();
+  auto waited = [&] {
+    return static_cast<unsigned>(
+        std::clamp<std::int64_t>(FileWaits.MonotonicMs() - start, 0, LockWaitLimitMs));
+  };
+  for (bool first = true;; first = false) {
     Delay(1);
-    if (watch) watch(waited);
-    if (waited >= LockWaitLimitMs) return ETIMEDOUT;
-    unsigned slice = std::min(LockWaitSliceMs, LockWaitLimitMs - waited);
+    if (watch) watch(first ? 0 : waited());
+    unsigned sofar = waited();
+    if (sofar >= LockWaitLimitMs) return ETIMEDOUT;
+    unsigned slice = std::min(LockWaitSliceMs, LockWaitLimitMs - sofar);
     for (unsigned tried = 0; tried < slice; tried += LockRetryMs) {
-      Sleep(LockRetryMs);
+      FileWaits.Pause(LockRetryMs);
       if (TryLock(file, exclusive, &failed)) return 0;
       if (failed) return errno;
     }
-    waited += slice;
   }
-}
-
-// The lock files whose locks this program holds in WithFileLock, outermost first.
-struct LockHeld {
-  std::string Path;
-  bool Exclusive = false;
-};
-std::vector<LockHeld> HeldLocks;
-
-bool SameFile(const std::string& path, const std::string& other) {
-  std::error_code error;
-  return path == other ||
-         std::filesystem::equivalent(std::filesystem::path(WideFromUtf8(path)),
-                                     std::filesystem::path(WideFromUtf8(other)), error);
-}
-
-const LockHeld* HeldLockOf(const std::string& path) {
-  for (const LockHeld& held : HeldLocks) {
-    if (SameFile(path, held.Path)) return &held;
-  }
-  return nullptr;
 }
 
 // A name for the new file beside the one it replaces, of this program alone.
@@ -147,13 +132,16 @@ std::string NewFileName(const std::string& path) {
 // scanner, an indexer) makes the move fail with a refusal of access, or under Wine whenever it is
 // open at all: the move is tried again for a while, as it would succeed once they close it.
 int MoveOver(const std::wstring& fresh, const std::wstring& target) {
-  for (unsigned waited = 0;; waited += MoveRetryMs) {
+  // Measured on the machine's clock, whatever clock the lock waits are on: a move is not a
+  // wait that a test runs on its own clock.
+  const ULONGLONG giveUp = GetTickCount64() + MoveRetryLimitMs;
+  for (;;) {
     if (MoveFileExW(fresh.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return 0;
     DWORD error = GetLastError();
     bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
-    if (!held || waited >= MoveRetryLimitMs) return LastError();
+    if (!held || GetTickCount64() >= giveUp) return LastError();
     Sleep(MoveRetryMs);
   }
 }
@@ -284,15 +272,8 @@ int ReplaceFile(const std::string& path, std::string_view content, const Replace
   return ReplaceChecked(path, content, how);
 }
 
-int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
-                 const LockWaitWatch& watch) {
-  // A nested call on the lock already held runs under it, as on Linux, where a second handle
-  // of the same file would let the lock go; here it would wait for itself.
-  if (const LockHeld* held = HeldLockOf(lockPath)) {
-    if (exclusive && !held->Exclusive) return EDEADLK;
-    body();
-    return 0;
-  }
+int WithNewFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
+                    const LockWaitWatch& watch) {
   HANDLE file = OpenSharedFile(lockPath, GENERIC_READ | GENERIC_WRITE);
   if (file == INVALID_HANDLE_VALUE && errno == EACCES && !exclusive)
     file = OpenRegularFile(lockPath, GENERIC_READ, OPEN_EXISTING);
@@ -308,16 +289,13 @@ int WithFileLock(const std::string& lockPath, bool exclusive, const std::functio
     CloseHandle(file);
     return error;
   }
-  HeldLocks.push_back({lockPath, exclusive});
   try {
     body();
   } catch (...) {
-    HeldLocks.pop_back();
     Unlock(file);
     CloseHandle(file);
     throw;
   }
-  HeldLocks.pop_back();
   Unlock(file);
   CloseHandle(file);
   return 0;

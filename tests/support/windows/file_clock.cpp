@@ -1,5 +1,9 @@
-// The Windows files backend has no table of calls: it bounds a wait for a lock by counting the
-// slices it has slept, and reads no clock that the simulation could set.
+// The Windows files backend measures its waits on the clock of its table of waits, which the
+// simulated platform sets to its virtual clock; the pauses stay real unless a test replaces them.
 #include "tests/support/file_clock.h"
 
-void UseFileClock(std::int64_t (*)()) {}
+#include "platform/files/windows/file_handles.h"
+
+void UseFileClock(std::int64_t (*nowMs)()) {
+  FileWaits.MonotonicMs = nowMs;
+}
