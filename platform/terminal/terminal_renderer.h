@@ -20,8 +20,9 @@ class TerminalRenderer {
   // outside it are left out, so that they do not land on the last row or column and garble
   // them; the next present draws all.
   void SetTerminalSize(int columns, int rows);
-  // The rows of the screen that the terminal shows.
+  // The rows and columns of the screen that the terminal shows.
   int VisibleRows() const { return visibleRows_; }
+  int VisibleColumns() const { return visibleColumns_; }
   // Whether anything was drawn yet.
   bool Drawn() const { return drawn_; }
 

@@ -309,6 +309,47 @@ TEST(WineDoor, TheLocalConsoleShowsTheBoardAndTakesTheSysopsKeys) {
   EXPECT_EQ(end->Code, 0);
 }
 
+// The console window's rows as the door found them: 25 get the two-row status bar, 24 (a
+// window the sysop made smaller) the one-row bar that keeps what matters, as on Linux. Wine's
+// console in a Unix terminal keeps the size it started with, so a resize is not tried here; and
+// it ends each full row with a new line, which the tests' terminal takes as one more row, so the
+// bar is read by where its pieces stand beside each other.
+TEST(WineDoor, TheLocalConsoleFollowsTheRowsOfItsWindow) {
+  for (int rows : {25, 24}) {
+    SCOPED_TRACE(rows);
+    ScratchDir directory;
+    WriteCallerNode(directory);
+    PtySession console("/usr/bin/wine", {WindowsBuild + "/door/game/tolvex.exe", "1"},
+                       directory.Path(), rows);
+    ASSERT_TRUE(console.WaitForText("Baud: Local", WineTimeoutMs))
+        << console.Terminal().Dump() << console.ErrorOutput();
+    ASSERT_TRUE(console.WaitForText(MenuLine)) << console.Terminal().Dump();
+    int nameColumn = 0;
+    int nameRow = 0;
+    int timeColumn = 0;
+    int timeRow = 0;
+    ASSERT_TRUE(console.Terminal().Find("JANE DOE", &nameColumn, &nameRow));
+    ASSERT_TRUE(console.Terminal().Find("Time Remaining: ", &timeColumn, &timeRow));
+    int headingColumn = 0;
+    int headingRow = 0;
+    bool heading = console.Terminal().Find("Current Player", &headingColumn, &headingRow);
+    if (rows == 25) {
+      EXPECT_TRUE(heading && headingRow < nameRow) << console.Terminal().Dump();
+      EXPECT_EQ(nameColumn, 7);
+      EXPECT_EQ(timeColumn, 26);
+    } else {
+      EXPECT_FALSE(heading) << console.Terminal().Dump();
+      EXPECT_EQ(timeRow, nameRow) << console.Terminal().Dump();
+      EXPECT_EQ(nameColumn, 2);
+      EXPECT_EQ(timeColumn, 25);
+    }
+    console.Send("qn");
+    std::optional<ProgramEnd> end = console.WaitForEnd(WineTimeoutMs);
+    ASSERT_TRUE(end) << console.Terminal().Dump();
+    EXPECT_EQ(end->Code, 0);
+  }
+}
+
 // A caller on a COM port: Wine's COM3 is a pty whose far end the test holds, as a caller's
 // terminal program would, and the UART's driver reaches it through \\.\COM3. A pty has no modem
 // lines and Wine's reads of one whose far end closed say nothing, so the caller leaves the

@@ -72,6 +72,9 @@ struct ConsoleState {
   std::deque<std::uint8_t> Keys;
   std::array<CHAR_INFO, ScreenColumns * ScreenRows> Shown_{};  // what the cell console shows
   bool CellsKnown = false;
+  // The window's top left cell in the console's buffer, which may be longer than the window
+  // and scrolled: the cells are drawn there.
+  COORD WindowCorner{0, 0};
 };
 
 ConsoleState Console;
@@ -99,11 +102,27 @@ void WriteConsoleBytes(std::string_view bytes) {
   }
 }
 
-// The cell console: the model's cells written where they changed, in the PC's own attributes,
-// which are the console's.
+// The console window's size, as a terminal's is taken on Linux: a window smaller than the
+// screen shows its top left part, and the door knows how many rows the sysop sees (24 rows get
+// the one-row status bar). Taken at the start and whenever the window changes; the next
+// drawing draws the whole picture.
+void TakeConsoleSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(Console.Output, &info)) return;
+  int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (columns <= 0 || rows <= 0) return;
+  Console.Renderer.SetTerminalSize(columns, rows);
+  Console.WindowCorner = COORD{info.srWindow.Left, info.srWindow.Top};
+  Console.CellsKnown = false;
+}
+
+// The cell console: the model's cells that the window shows written where they changed, in the
+// PC's own attributes, which are the console's.
 void DrawCells(const ScreenModel& screen) {
   std::array<CHAR_INFO, ScreenColumns * ScreenRows> cells{};
-  int rows = std::min(screen.Rows(), ScreenRows);
+  int rows = std::min(screen.Rows(), Console.Renderer.VisibleRows());
+  int columns = Console.Renderer.VisibleColumns();
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
       const ScreenCell& cell = screen.Cell(column, row);
@@ -117,16 +136,21 @@ void DrawCells(const ScreenModel& screen) {
                                                  return a.Char.UnicodeChar == b.Char.UnicodeChar &&
                                                         a.Attributes == b.Attributes;
                                                });
+  const COORD corner = Console.WindowCorner;
   if (!same) {
-    SMALL_RECT area{0, 0, ScreenColumns - 1, static_cast<SHORT>(rows - 1)};
+    SMALL_RECT area{corner.X, corner.Y, static_cast<SHORT>(corner.X + columns - 1),
+                    static_cast<SHORT>(corner.Y + rows - 1)};
     if (!WriteConsoleOutputW(Console.Output, cells.data(),
                              COORD{ScreenColumns, static_cast<SHORT>(rows)}, COORD{0, 0}, &area))
       Console.OutputLive = false;
     Console.Shown_ = cells;
     Console.CellsKnown = true;
   }
-  SetConsoleCursorPosition(Console.Output, COORD{static_cast<SHORT>(screen.CursorColumn() - 1),
-                                                 static_cast<SHORT>(screen.CursorRow() - 1)});
+  // A cursor outside the window would scroll it: it stays at the window's edge.
+  int column = std::min(screen.CursorColumn(), columns);
+  int row = std::min(screen.CursorRow(), rows);
+  SetConsoleCursorPosition(Console.Output, COORD{static_cast<SHORT>(corner.X + column - 1),
+                                                 static_cast<SHORT>(corner.Y + row - 1)});
   for (; Console.BellsRung < screen.BellCount(); ++Console.BellsRung) MessageBeep(MB_OK);
 }
 
@@ -156,8 +180,7 @@ void TakeKeyboardInput() {
     waiting -= std::min(waiting, got);
     for (DWORD i = 0; i < got; ++i) {
       if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        Console.Renderer.Invalidate();
-        Console.CellsKnown = false;
+        TakeConsoleSize();
         Console.Behind = true;
       }
       if (records[i].EventType != KEY_EVENT) continue;
@@ -233,8 +256,10 @@ void RestoreConsole() {
       WriteConsoleBytes(Console.Renderer.Leave(ConsoleScreen()));
     } else if (Console.CellsKnown) {
       DrawCells(ConsoleScreen());
-      int row = std::min(ConsoleScreen().Rows(), ScreenRows);
-      SetConsoleCursorPosition(Console.Output, COORD{0, static_cast<SHORT>(row - 1)});
+      int row = std::min(ConsoleScreen().Rows(), Console.Renderer.VisibleRows());
+      SetConsoleCursorPosition(
+          Console.Output,
+          COORD{Console.WindowCorner.X, static_cast<SHORT>(Console.WindowCorner.Y + row - 1)});
       WriteConsoleBytes("\r\n");
     }
   }
@@ -324,6 +349,7 @@ void TakeConsole() {
     if (!Console.Vt) SetConsoleMode(Console.Output, ENABLE_PROCESSED_OUTPUT);
     // The renderer writes UTF-8.
     if (Console.Vt) SetConsoleOutputCP(CP_UTF8);
+    TakeConsoleSize();
   }
 }
 
