@@ -24,6 +24,7 @@
 #include "bench/proc_stats.h"
 #include "bench/report.h"
 #include "bench/store_cost.h"
+#include "bench/store_steps.h"
 #include "door/board/game_screens.h"
 #include "door/records/farewell.h"
 #include "door/records/high_scores.h"

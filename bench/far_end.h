@@ -17,9 +17,6 @@
 #include "platform/text/screen_model.h"
 #include "platform/text/utf8.h"
 
-// Nanoseconds on the monotonic clock.
-std::int64_t NowNs();
-
 // How the program meets its far end.
 enum class Arrangement {
   // stdin, stdout and stderr on one pty: the sysop's terminal, which gets UTF-8.

@@ -2,6 +2,7 @@
 #include "bench/report.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -174,4 +175,10 @@ void InTurn(int rounds, const std::vector<std::function<void()>>& steps) {
     for (std::size_t step = 0; step < steps.size(); ++step)
       steps[(static_cast<std::size_t>(round) + step) % steps.size()]();
   }
+}
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }

@@ -1,6 +1,7 @@
 // The benchmarks' results: the bytes on the line for each screen with the time they take at
 // the line's rates, and each figure beside its floor, printed as a table and written as JSON;
-// the median that most figures are; and the order in which measures are taken in turn.
+// the median that most figures are; the order in which measures are taken in turn, and the
+// clock they are timed by.
 #pragma once
 
 #include <cstdint>
@@ -62,3 +63,6 @@ double Least(const std::vector<double>& values);
 // first round, the second in the next...), so that a change in the machine's load falls on all
 // the steps alike.
 void InTurn(int rounds, const std::vector<std::function<void()>>& steps);
+
+// Nanoseconds on the monotonic clock, which every process of the machine reads alike.
+std::int64_t NowNs();

@@ -15,24 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/far_end.h"
 #include "bench/proc_stats.h"
 #include "bench/report.h"
-#include "door/board/game_state.h"
+#include "bench/store_steps.h"
 #include "door/records/player_file.h"
-#include "door/startup/drop_file.h"
 #include "platform/seam/platform.h"
-#include "platform/seam/quiet_backend.h"
 
 namespace {
-
-constexpr int Nodes = 9;
-
-std::string PlayerName(int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%02d", number);
-  return name;
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -116,36 +105,6 @@ CalendarDate Today() {
   return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-// The date as the door writes one, mm-dd-yyyy.
-std::string MonthDayYear(CalendarDate date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.Month, date.Day, date.Year);
-  return text;
-}
-
-// One node's caller, admitted as the door admits one, on the day the file's records were
-// played: the store is the month's ordinary one.
-void AdmitNodeCaller(int node, CalendarDate played) {
-  InstallQuietPlatform(played);
-  CallerInfo.FirstName = "PLAYER";
-  CallerInfo.LastName = PlayerName(node);
-  AdmitPlayer();
-}
-
-void StoreOnce() {
-  GameState.ScoreText = "100";
-  StoreScore();
-}
-
-// How long an operation took, in milliseconds, and how much the process's peak memory grew.
-std::vector<double> MillisecondsAndGrowth(const std::function<void()>& operation) {
-  double before = PeakResidentKiB();
-  std::int64_t start = NowNs();
-  operation();
-  double ms = static_cast<double>(NowNs() - start) / 1e6;
-  return {ms, PeakResidentKiB() - before};
-}
-
 // A child's work, and the numbers it gives.
 using Work = std::function<std::vector<double>()>;
 
@@ -156,8 +115,7 @@ pid_t Spawn(const std::filesystem::path& folder, int output, const Work& work) {
   if (chdir(folder.c_str()) != 0) _exit(1);
   std::vector<double> results;
   int code = RunProgram([&] { results = work(); });
-  std::string text;
-  for (double result : results) text += std::to_string(result) + "\n";
+  std::string text = LinesOfNumbers(results);
   if (code != 0 || write(output, text.data(), text.size()) < 0) _exit(1);
   _exit(0);
 }
@@ -169,13 +127,7 @@ std::vector<double> ReadResults(int descriptor) {
   for (ssize_t count; (count = read(descriptor, buffer, sizeof buffer)) > 0;)
     text.append(buffer, static_cast<std::size_t>(count));
   close(descriptor);
-  std::vector<double> results;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    results.push_back(std::atof(text.substr(at, end - at).c_str()));
-    at = end + 1;
-  }
-  return results;
+  return NumbersOfLines(text);
 }
 
 // Runs the works at once, each in a child; their results.
@@ -190,53 +142,7 @@ std::vector<double> RunAll(const std::filesystem::path& folder, const std::vecto
   return results;
 }
 
-double MicrosecondsOf(const std::function<void()>& operation) {
-  std::int64_t start = NowNs();
-  operation();
-  return static_cast<double>(NowNs() - start) / 1000.0;
-}
-
-// The median microseconds of each of two operations, timed in turn samples times each, so that
-// both meet the machine as it is then.
-std::vector<double> MedianTimesInTurn(int samples, const std::function<void()>& first,
-                                      const std::function<void()>& second) {
-  std::vector<double> firstTimes;
-  std::vector<double> secondTimes;
-  InTurn(samples, {[&] { firstTimes.push_back(MicrosecondsOf(first)); },
-                   [&] { secondTimes.push_back(MicrosecondsOf(second)); }});
-  return {Median(firstTimes), Median(secondTimes)};
-}
-
-// How many times the operation ran until the deadline.
-double CountUntil(std::int64_t deadlineNs, const std::function<void()>& operation) {
-  double count = 0;
-  while (NowNs() < deadlineNs) {
-    operation();
-    ++count;
-  }
-  return count;
-}
-
-double Sum(const std::vector<double>& values) {
-  double sum = 0;
-  for (double value : values) sum += value;
-  return sum;
-}
-
 }  // namespace
-
-std::string PlayerFileOf(int count, const std::string& lastPlayed) {
-  std::string bytes;
-  for (int number = 1; number <= count; ++number) {
-    PlayerRecord record;
-    record.Name = "PLAYER " + PlayerName(number);
-    record.LastPlayed = lastPlayed;
-    record.MonthScore = std::to_string(1000000 - number * 1000);
-    record.Days = std::string(DayCount, 'O');
-    bytes += WritePlayerRecord(record);
-  }
-  return bytes;
-}
 
 std::string TodayText() {
   return MonthDayYear(Today());
@@ -268,7 +174,7 @@ StoreFigures MeasureStoreCost(int samples, int seconds) {
   std::int64_t deadline = NowNs() + static_cast<std::int64_t>(seconds) * 1000000000 + 200000000;
   std::vector<Work> nodes;
   std::vector<Work> floors;
-  for (int node = 1; node <= Nodes; ++node) {
+  for (int node = 1; node <= StoringNodes; ++node) {
     nodes.push_back([node, today, deadline] {
       AdmitNodeCaller(node, today);
       return std::vector<double>{CountUntil(deadline, StoreOnce)};
@@ -278,7 +184,7 @@ StoreFigures MeasureStoreCost(int samples, int seconds) {
   figures.NineNodesPerSecond =
       Sum(RunAll(folder, nodes)) / (static_cast<double>(deadline - started) / 1e9);
   deadline = NowNs() + static_cast<std::int64_t>(seconds) * 1000000000 + 200000000;
-  for (int node = 1; node <= Nodes; ++node)
+  for (int node = 1; node <= StoringNodes; ++node)
     floors.push_back([&bytes, deadline] {
       return std::vector<double>{CountUntil(deadline, [&] { ReadAndRewriteUnderLock(bytes); })};
     });
@@ -305,10 +211,12 @@ TailStoreFigures MeasureTailStore(std::uint64_t tailBytes) {
   // The door's store first: it writes the tail out whole, so that the floor copies the same bytes.
   std::vector<double> door = RunAll(folder, {[&] {
                                       AdmitNodeCaller(1, today);
-                                      return MillisecondsAndGrowth(StoreOnce);
+                                      return MillisecondsAndGrowth(StoreOnce, PeakResidentKiB);
                                     }});
-  std::vector<double> floor = RunAll(
-      folder, {[&] { return MillisecondsAndGrowth([] { CopyUnderLock(PlayerFileName); }); }});
+  std::vector<double> floor =
+      RunAll(folder, {[&] {
+               return MillisecondsAndGrowth([] { CopyUnderLock(PlayerFileName); }, PeakResidentKiB);
+             }});
   if (door.size() != 2 || floor.size() != 2) std::exit(1);
   figures.LockMs = door[0];
   figures.PeakGrowthKiB = door[1];

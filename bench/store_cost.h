@@ -27,8 +27,5 @@ struct TailStoreFigures {
 };
 TailStoreFigures MeasureTailStore(std::uint64_t tailBytes);
 
-// A player file of callers "PLAYER 01" on, in standings order, who last played on the date
-// (mm-dd-yyyy).
-std::string PlayerFileOf(int count, const std::string& lastPlayed);
 // Today as the door writes a date.
 std::string TodayText();

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # The Windows door's benchmarks under Wine (bench/windows/wine_bench.py): start-up to the first
 # byte, key to echo and idle wake-ups, each beside Wine's floor (wine_floor.exe) taken in the
-# same run. Builds the Windows configuration first. Never part of the tests.
-#   scripts/bench-windows.sh [--runs N] [--samples N] [--idle-seconds N] [--json PATH]
+# same run; and the store (wine_store.exe): one node's StoreScore in a full player file, nine
+# nodes storing at once, and a store in a file with a long tail after its records (the lock's
+# time and the peak memory's growth), each beside a floor of plain Win32 calls. Builds the
+# Windows configuration first. Never part of the tests.
+#   scripts/bench-windows.sh [--runs N] [--samples N] [--idle-seconds N] [--store-samples N]
+#                            [--store-seconds N] [--tail-mib N] [--json PATH]
+# --store-samples (100) stores and floor rewrites are timed in turn; the nine nodes store for
+# --store-seconds (5); the tail is --tail-mib MiB (256; the Linux benchmark's is 1 GiB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --windows

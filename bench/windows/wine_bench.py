@@ -3,7 +3,9 @@
 The door and the floor (wine_floor.exe) are started alike, by the test host door_launcher.exe,
 which takes the caller on a loopback socket and hands it over as an inheritable handle in
 DOOR32.SYS. Figures are read at the caller's end of the socket and from /proc, as the Linux
-benchmarks read them; nothing in the door is instrumented. Run by scripts/bench-windows.sh.
+benchmarks read them; nothing in the door is instrumented. The store's figures come from
+wine_store.exe, which runs the door's StoreScore on the Windows files backend, and its floor of
+plain Win32 calls, in copies of itself in a scratch folder. Run by scripts/bench-windows.sh.
 """
 
 import argparse
@@ -157,12 +159,42 @@ def measure_idle(build, seconds):
     return figures
 
 
+STORE_FIGURES = ("store-us", "nine-per-s", "tail-lock-ms", "tail-peak-kib")
+
+
+def measure_store(build, samples, seconds, tail_mib):
+    """The store's figures, each the door's and the floor's, and how often a floor's move over
+    the old file was tried again."""
+    folder = tempfile.mkdtemp(prefix="tolvex-store-")
+    program = os.path.join(os.path.abspath(build), "wine_store.exe")
+    try:
+        run = subprocess.run(
+            ["wine", program, "measure", windows_path(folder), str(samples), str(seconds),
+             str(tail_mib)],
+            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=1800)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    if run.returncode != 0:
+        raise RuntimeError(f"wine_store.exe ended with {run.returncode}: {run.stderr.strip()}")
+    values = {}
+    for line in run.stdout.splitlines():
+        words = line.split()
+        if words and words[0] in STORE_FIGURES + ("floor-move-retries",):
+            values[words[0]] = [float(word) for word in words[1:]]
+    if any(len(values.get(name, [])) != 2 for name in STORE_FIGURES):
+        raise RuntimeError(f"wine_store.exe gave no figures: {run.stdout!r}")
+    return values, int(values.get("floor-move-retries", [0])[0])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--samples", type=int, default=200)
     parser.add_argument("--idle-seconds", type=int, default=20)
+    parser.add_argument("--store-samples", type=int, default=100)
+    parser.add_argument("--store-seconds", type=int, default=5)
+    parser.add_argument("--tail-mib", type=int, default=256)
     parser.add_argument("--json")
     options = parser.parse_args()
 
@@ -175,11 +207,19 @@ def main():
     rows.append(("key to echo (ms, median)", statistics.median(door), statistics.median(floor)))
     door_wakes, floor_wakes = measure_idle(options.build, options.idle_seconds)
     rows.append((f"wake-ups in {options.idle_seconds} s idle", door_wakes, floor_wakes))
+    store, retries = measure_store(options.build, options.store_samples, options.store_seconds,
+                                   options.tail_mib)
+    tail = f"store, {options.tail_mib} MiB tail"
+    rows.append(("StoreScore, 99 records (us, median)", *store["store-us"]))
+    rows.append(("stores, nine nodes at once (1/s)", *store["nine-per-s"]))
+    rows.append((f"{tail}: lock held (ms)", *store["tail-lock-ms"]))
+    rows.append((f"{tail}: memory (KiB)", *store["tail-peak-kib"]))
 
     print(f"{'figure':40} {'door':>10} {'floor':>10} {'door/floor':>11}")
     for name, door_value, floor_value in rows:
-        ratio = door_value / floor_value if floor_value else float("nan")
-        print(f"{name:40} {door_value:10.2f} {floor_value:10.2f} {ratio:11.2f}")
+        ratio = f"{door_value / floor_value:.2f}" if floor_value else "-"
+        print(f"{name:40} {door_value:10.2f} {floor_value:10.2f} {ratio:>11}")
+    print(f"the floor's moves tried again while the old file was open: {retries}")
     if options.json:
         with open(options.json, "w") as out:
             json.dump([{"figure": n, "door": d, "floor": f} for n, d, f in rows], out, indent=2)
