@@ -1,12 +1,16 @@
-// The files' portable part: a DOS path made openable where names are case-sensitive, and the
-// names of the new files that replacements make.
+// The files' portable part: a DOS path made openable where names are case-sensitive, the
+// names of the new files that replacements make, and the slices of a wait for a lock.
 #include "platform/files/files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/seam/platform.h"
 
 namespace {
 
@@ -92,4 +96,24 @@ bool IsNewFileNameOf(std::string_view name, std::string_view base) {
     return false;
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+int WaitForLockInSlices(const std::function<int(unsigned sliceMs)>& trySlice,
+                        std::int64_t (*nowMs)(), const LockWaitWatch& watch) {
+  int result = trySlice(0);
+  if (result != EAGAIN) return result;
+  const std::int64_t start = nowMs();
+  auto waited = [&] {
+    return static_cast<unsigned>(std::clamp<std::int64_t>(nowMs() - start, 0, LockWaitLimitMs));
+  };
+  for (bool first = true;; first = false) {
+    // A pending signal ends the program here, and the serial lines are serviced, so that the
+    // watch sees a hang-up.
+    Delay(1);
+    if (watch) watch(first ? 0 : waited());
+    unsigned sofar = waited();
+    if (sofar >= LockWaitLimitMs) return ETIMEDOUT;
+    result = trySlice(std::min(LockWaitSliceMs, LockWaitLimitMs - sofar));
+    if (result != EAGAIN) return result;
+  }
 }

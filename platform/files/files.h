@@ -83,6 +83,16 @@ using LockWaitWatch = std::function<void(unsigned waitedMs)>;
 // an exclusive lock inside a shared one, refuses with EDEADLK.
 int WithFileLock(const std::string& lockPath, bool exclusive, const std::function<void()>& body,
                  const LockWaitWatch& watch = {});
+// For the backends: the wait for a lock, the same on every system. trySlice tries to take the
+// lock for at most sliceMs (0: one try that does not wait) and gives 0 when it took it, EAGAIN
+// while another program holds it, or the error number. After the first try, the wait goes on in
+// slices of LockWaitSliceMs, between which the platform's short delay acts on a pending signal
+// and services the lines, and watch is called; the bound is the time that has passed on nowMs,
+// not the sum of the slices, since the delays and the watch take time of their own. 0,
+// ETIMEDOUT after LockWaitLimitMs, or the error number.
+inline constexpr unsigned LockWaitSliceMs = 250;
+int WaitForLockInSlices(const std::function<int(unsigned sliceMs)>& trySlice,
+                        std::int64_t (*nowMs)(), const LockWaitWatch& watch);
 // For the backends: WithFileLock for a lock file that this program does not hold yet. It opens
 // the file, waits for its lock as WithFileLock says, runs body and lets the lock go; the nesting
 // is WithFileLock's own.

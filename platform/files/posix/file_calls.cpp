@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/seam/platform.h"
-
 namespace {
 
 int RealOpen(const char* path, int flags, mode_t mode) {
@@ -75,10 +73,6 @@ constexpr FileSystemCalls RealFileSystem = {
     RealOpen,        read,      write,  fsync,  fstat,           close, rename, unlink,
     RealWaitForLock, ftruncate, fchmod, fchown, RealMonotonicMs,
 };
-
-// A slice of a wait for a lock that another program holds: the caller's line, the time limit
-// and the bound are looked at this often.
-constexpr unsigned LockWaitSliceMs = 250;
 
 // A file that every node shares in place (the lock file, the log) is every node's, whichever
 // user made it: readable by all, writable by each class of users that may write its folder,
@@ -222,23 +216,10 @@ int OpenSharedFile(const std::string& path, int flags) {
 }
 
 int TakeFileLock(int descriptor, struct flock& region, const LockWaitWatch& watch) {
-  if (FileSystem.WaitForLock(descriptor, &region, 0) == 0) return 0;
-  // The bound is the time that has passed, not the sum of the slices: the delays and the
-  // watch between them take time of their own.
-  const std::int64_t start = FileSystem.MonotonicMs();
-  auto waited = [&] {
-    return static_cast<unsigned>(
-        std::clamp<std::int64_t>(FileSystem.MonotonicMs() - start, 0, LockWaitLimitMs));
-  };
-  for (bool first = true;; first = false) {
-    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return errno;
-    // A short delay of the platform: a pending signal ends the program there, and the serial
-    // lines are serviced, so that the watch sees a hang-up.
-    Delay(1);
-    if (watch) watch(first ? 0 : waited());
-    unsigned sofar = waited();
-    if (sofar >= LockWaitLimitMs) return ETIMEDOUT;
-    unsigned slice = std::min(LockWaitSliceMs, LockWaitLimitMs - sofar);
-    if (FileSystem.WaitForLock(descriptor, &region, slice) == 0) return 0;
-  }
+  return WaitForLockInSlices(
+      [&](unsigned sliceMs) {
+        if (FileSystem.WaitForLock(descriptor, &region, sliceMs) == 0) return 0;
+        return errno == EAGAIN || errno == EACCES || errno == EINTR ? EAGAIN : errno;
+      },
+      FileSystem.MonotonicMs, watch);
 }

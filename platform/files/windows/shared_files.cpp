@@ -19,7 +19,6 @@
 
 #include "platform/files/files.h"
 #include "platform/files/windows/file_handles.h"
-#include "platform/seam/platform.h"
 #include "platform/text/windows/wide_text.h"
 
 namespace {
@@ -30,9 +29,8 @@ constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 // the memory of the door.
 constexpr std::size_t MaxFileBytes = 1024 * 1024;
 
-// A slice of a wait for a lock that another program holds, and how often a slice tries again:
-// LockFileEx either waits for good or not at all, so a wait that must end is a series of tries.
-constexpr unsigned LockWaitSliceMs = 250;
+// How often a slice of a wait for a lock tries again: LockFileEx either waits for good or not
+// at all, so a wait that must end is a series of tries.
 constexpr unsigned LockRetryMs = 10;
 // How long a replacement waits for another program to close the file it replaces.
 constexpr unsigned MoveRetryMs = 10;
@@ -91,31 +89,19 @@ void Unlock(HANDLE file) {
 }
 
 // Takes the lock of the whole file: one try, which costs nothing while nobody holds it; and
-// while another program holds it, tries again in slices, between which the platform's short
-// delay acts on a pending signal and services the lines, and watch is called. The bound is the
-// time that has passed, not the sum of the slices: the delays and the watch take time of their
-// own. 0, ETIMEDOUT after LockWaitLimitMs, or the error number.
+// while another program holds it, tries again every LockRetryMs through the slices of
+// WaitForLockInSlices. 0, ETIMEDOUT after LockWaitLimitMs, or the error number.
 int TakeFileLock(HANDLE file, bool exclusive, const LockWaitWatch& watch) {
-  bool failed = false;
-  if (TryLock(file, exclusive, &failed)) return 0;
-  if (failed) return errno;
-  const std::int64_t start = FileWaits.MonotonicMs();
-  auto waited = [&] {
-    return static_cast<unsigned>(
-        std::clamp<std::int64_t>(FileWaits.MonotonicMs() - start, 0, LockWaitLimitMs));
-  };
-  for (bool first = true;; first = false) {
-    Delay(1);
-    if (watch) watch(first ? 0 : waited());
-    unsigned sofar = waited();
-    if (sofar >= LockWaitLimitMs) return ETIMEDOUT;
-    unsigned slice = std::min(LockWaitSliceMs, LockWaitLimitMs - sofar);
-    for (unsigned tried = 0; tried < slice; tried += LockRetryMs) {
-      FileWaits.Pause(LockRetryMs);
+  auto trySlice = [&](unsigned sliceMs) {
+    bool failed = false;
+    for (unsigned tried = 0;; tried += LockRetryMs) {
       if (TryLock(file, exclusive, &failed)) return 0;
       if (failed) return errno;
+      if (tried >= sliceMs) return EAGAIN;
+      FileWaits.Pause(LockRetryMs);
     }
-  }
+  };
+  return WaitForLockInSlices(trySlice, FileWaits.MonotonicMs, watch);
 }
 
 // A name for the new file beside the one it replaces, of this program alone.
