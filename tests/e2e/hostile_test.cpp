@@ -96,19 +96,15 @@ class HostileDoor : public testing::Test {
   // The caller plays a game and leaves; whether the farewell came, each step after the game
   // waited for as long as given.
   bool PlayAndLeave(int timeoutMs = PtyTimeoutMs) {
+    auto send = [&](std::string_view keys) { caller_->Send(keys); };
     auto waitUntil = [&](const std::function<bool(const ScreenModel&)>& condition) {
       return caller_->WaitUntil(condition);
     };
-    if (!caller_->WaitForText(MenuLine) ||
-        !PlayWholeGame([&](std::string_view keys) { caller_->Send(keys); }, waitUntil))
-      return false;
-    caller_->Send("\r");
-    if (!caller_->WaitForText("Day or Quit? [M/Q]:", timeoutMs)) return false;
-    caller_->Send("q");
-    if (!caller_->WaitForText("Would you like to see the High Scores? [Y/N]", timeoutMs))
-      return false;
-    caller_->Send("n");
-    return caller_->WaitForText("Thanks for Playing", timeoutMs);
+    auto waitBriefly = [&](const std::function<bool(const ScreenModel&)>& condition) {
+      return caller_->WaitUntil(condition, timeoutMs);
+    };
+    return caller_->WaitForText(MenuLine) && PlayWholeGame(send, waitUntil) &&
+           LeaveAfterTheGame(send, waitBriefly);
   }
 
   // The names in the node's directory.

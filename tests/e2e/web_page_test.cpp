@@ -46,17 +46,13 @@ std::vector<RecordFields> HostilePlayers() {
 void PlayAVisit(const ScratchDir& node) {
   PtySession door(TOLVEX_BINARY, {"1"}, node.Path());
   ASSERT_TRUE(door.WaitForText("(S)tart Game")) << door.Terminal().Dump();
-  ASSERT_TRUE(PlayWholeGame([&](std::string_view keys) { door.Send(keys); },
-                            [&](const auto& condition) {
-                              return door.WaitUntil([&](const TerminalReader& terminal) {
-                                return condition(terminal.Screen());
-                              });
-                            }))
+  ASSERT_TRUE(PlayAndLeave([&](std::string_view keys) { door.Send(keys); },
+                           [&](const auto& condition) {
+                             return door.WaitUntil([&](const TerminalReader& terminal) {
+                               return condition(terminal.Screen());
+                             });
+                           }))
       << door.Terminal().Dump();
-  ASSERT_TRUE(door.WaitForText("Day or Quit? [M/Q]:")) << door.Terminal().Dump();
-  door.Send("q");
-  ASSERT_TRUE(door.WaitForText("Would you like to see the High Scores? [Y/N]"));
-  door.Send("n");
   std::optional<ProgramEnd> end = door.WaitForEnd();
   ASSERT_TRUE(end && end->Exited && end->Code == 0) << door.ErrorOutput();
 }

@@ -30,3 +30,22 @@ testing::AssertionResult PlayWholeGame(const SendKeys& send, const WaitForScreen
   }
   return testing::AssertionSuccess();
 }
+
+testing::AssertionResult LeaveAfterTheGame(const SendKeys& send, const WaitForScreen& waitUntil) {
+  auto shows = [&](const char* text) {
+    return waitUntil([text](const ScreenModel& screen) { return ScreenShows(screen, text); });
+  };
+  if (!shows("Day or Quit? [M/Q]:")) return testing::AssertionFailure() << "no store";
+  send("q");
+  if (!shows("Would you like to see the High Scores? [Y/N]"))
+    return testing::AssertionFailure() << "no question";
+  send("n");
+  if (!shows("Thanks for Playing")) return testing::AssertionFailure() << "no farewell";
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult PlayAndLeave(const SendKeys& send, const WaitForScreen& waitUntil) {
+  testing::AssertionResult played = PlayWholeGame(send, waitUntil);
+  if (!played) return played;
+  return LeaveAfterTheGame(send, waitUntil);
+}

@@ -113,27 +113,10 @@ class WineNode {
   std::optional<CallerEnd> caller_;
 };
 
-// A whole game, its score stored ("Day or Quit?" follows the store), and the visit left the
-// designed way: no high scores, the farewell.
-testing::AssertionResult PlayAndLeave(const SendKeys& send, const WaitForScreen& waitUntil) {
-  testing::AssertionResult played = PlayWholeGame(send, waitUntil);
-  if (!played) return played;
-  auto shows = [&](const char* text) {
-    return waitUntil([text](const ScreenModel& screen) { return ScreenShows(screen, text); });
-  };
-  send("\r");
-  if (!shows("Day or Quit? [M/Q]:")) return testing::AssertionFailure() << "no store";
-  send("q");
-  if (!shows("Would you like to see the High Scores? [Y/N]"))
-    return testing::AssertionFailure() << "no question";
-  send("n");
-  if (!shows("Thanks for Playing")) return testing::AssertionFailure() << "no farewell";
-  return testing::AssertionSuccess();
-}
-
+// A whole game by the caller at the far end of the socket, and the visit left.
 testing::AssertionResult PlayAndLeave(CallerEnd& caller) {
-  return PlayAndLeave([&](std::string_view keys) { caller.Send(keys); },
-                      [&](const auto& condition) { return caller.WaitUntil(condition); });
+  return ::PlayAndLeave([&](std::string_view keys) { caller.Send(keys); },
+                        [&](const auto& condition) { return caller.WaitUntil(condition); });
 }
 
 std::string LogOf(const ScratchDir& directory) {
@@ -379,8 +362,8 @@ TEST(WineDoor, ACallerOnAComPortPlaysAWholeGameAndLeaves) {
                            -1});
   ASSERT_TRUE(line.WaitForText(MenuLine, WineTimeoutMs)) << line.Screen().RowText(1);
   EXPECT_EQ(line.Screen().RowText(2, 17, 28), "Number Board");
-  EXPECT_TRUE(PlayAndLeave([&](std::string_view keys) { line.Send(keys); },
-                           [&](const auto& condition) { return line.WaitUntil(condition); }));
+  EXPECT_TRUE(::PlayAndLeave([&](std::string_view keys) { line.Send(keys); },
+                             [&](const auto& condition) { return line.WaitUntil(condition); }));
   std::optional<ProgramEnd> end = WaitForProcess(door, WineTimeoutMs);
   std::filesystem::remove(device, ignored);
   ASSERT_TRUE(end) << "the door did not end";
